@@ -1,0 +1,148 @@
+#include "support/process.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+
+namespace testsupport {
+
+namespace {
+
+std::string drain(int fd) {
+  std::string s;
+  char buf[4096];
+  ssize_t k;
+  while ((k = read(fd, buf, sizeof buf)) > 0) s.append(buf, static_cast<size_t>(k));
+  close(fd);
+  return s;
+}
+
+RunResult wait_for(pid_t pid, int out_fd, int err_fd) {
+  RunResult r;
+  // Standard error is small in every test; read it after standard output.
+  r.out = drain(out_fd);
+  r.err = drain(err_fd);
+  int st = 0;
+  if (waitpid(pid, &st, 0) < 0) throw std::runtime_error("waitpid failed");
+  if (WIFEXITED(st)) {
+    r.status = WEXITSTATUS(st);
+  } else if (WIFSIGNALED(st)) {
+    r.signaled = true;
+    r.status = 128 + WTERMSIG(st);
+  }
+  return r;
+}
+
+void make_pipe(int fds[2]) {
+  if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
+}
+
+}  // namespace
+
+RunResult run(const std::string& program, const RunOptions& options) {
+  int out[2], err[2], in[2];
+  make_pipe(out);
+  make_pipe(err);
+  make_pipe(in);
+  std::fflush(nullptr);
+  pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    dup2(err[1], STDERR_FILENO);
+    dup2(in[0], STDIN_FILENO);
+    close(out[0]); close(out[1]); close(err[0]); close(err[1]); close(in[0]); close(in[1]);
+    if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
+    if (options.file_size_limit) {
+      signal(SIGXFSZ, SIG_IGN);
+      struct rlimit rl{static_cast<rlim_t>(*options.file_size_limit),
+                       static_cast<rlim_t>(*options.file_size_limit)};
+      if (setrlimit(RLIMIT_FSIZE, &rl) != 0) _exit(126);
+    }
+    if (options.as_nobody && geteuid() == 0) {
+      struct passwd* pw = getpwnam("nobody");
+      if (pw == nullptr || setgid(pw->pw_gid) != 0 || setuid(pw->pw_uid) != 0) _exit(126);
+    }
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const auto& a : options.args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  close(out[1]);
+  close(err[1]);
+  close(in[0]);
+  if (!options.input.empty()) {
+    ssize_t ignored = write(in[1], options.input.data(), options.input.size());
+    (void)ignored;
+  }
+  close(in[1]);
+  return wait_for(pid, out[0], err[0]);
+}
+
+RunResult run_in_child(const std::function<void()>& body) {
+  int out[2], err[2];
+  make_pipe(out);
+  make_pipe(err);
+  std::fflush(nullptr);
+  pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    dup2(err[1], STDERR_FILENO);
+    close(out[0]); close(out[1]); close(err[0]); close(err[1]);
+    body();
+    std::fflush(stdout);
+    _exit(0);
+  }
+  close(out[1]);
+  close(err[1]);
+  return wait_for(pid, out[0], err[0]);
+}
+
+std::string built(const std::string& name) { return std::string(SEQAUDIT_BINARY_DIR) + "/" + name; }
+
+TempDir::TempDir() {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "seqaudit-test-XXXXXX").string();
+  if (mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = tmpl;
+  // Child processes may run as an unprivileged user; let them reach the folder.
+  chmod(path_.c_str(), 0777);
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+bool file_exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+}  // namespace testsupport

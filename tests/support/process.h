@@ -1,0 +1,56 @@
+// Test support: running the built programs, or a piece of code, as a child
+// process and seeing what a user sees (standard output, exit status, files).
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+struct RunResult {
+  int status = -1;      // exit status, or 128 + signal number
+  bool signaled = false;
+  std::string out;      // standard output
+  std::string err;      // standard error
+};
+
+struct RunOptions {
+  std::string cwd;                      // working directory ("" = inherited)
+  std::vector<std::string> args;        // arguments after the program name
+  std::optional<long> file_size_limit;  // RLIMIT_FSIZE in bytes, SIGXFSZ ignored
+  bool as_nobody = false;               // drop to the unprivileged user when root
+  std::string input;                    // standard input (a pipe, then closed)
+};
+
+// Runs `program` (a path) and waits for it.
+RunResult run(const std::string& program, const RunOptions& options = {});
+
+// Runs `body` in a forked child with standard output captured; the child ends
+// with status 0 if `body` returns.
+RunResult run_in_child(const std::function<void()>& body);
+
+// Path of a program built beside the tests.
+std::string built(const std::string& name);
+
+// A fresh directory below the system's temporary directory, removed with
+// everything in it when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& bytes);
+bool file_exists(const std::string& path);
+
+}  // namespace testsupport
