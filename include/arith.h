@@ -154,14 +154,19 @@ extern char res[256];
 
 // Reads a signed number in base 2 .. 36 ("-" only as first character; any
 // character that is no digit of the base prints "   *** Illegal digit set to 0\n"
-// and counts as 0). ins must not lie inside x.
+// and counts as 0). ins must not lie inside x. A text whose value does not fit
+// a `big` is read modulo 2^784, so leading zeros beyond the usual length of a
+// text (236 decimal digits) still give the exact value.
 void string_to_number(const char* ins, int base, word* x);
 
 // Text of n in base 2 .. 36, upper-case letters, "-" for a negative number.
+// A text that would not fit the 255 characters of `res` (possible in bases 2
+// to 8 only) comes back empty.
 char* number_to_string(const word* n, int base);
 
 // Reads the next run of decimal digits of st from *pointer on; *eos = 1 when
-// none was left.
+// none was left. A run of digits of any length is converted whole, as by
+// `string_to_number`.
 void scan_number(const char* st, word* value, int* pointer, int* eos);
 
 // n = i, one limb, the sign set for negative i.
@@ -184,6 +189,9 @@ void ueuclid(const word* aa, const word* bb, word* cc);
 // Floating-point bridge and integer square root.
 
 double doubleValue(const word* x);
+// n = the integer part of m, truncated toward zero. Out of range: NaN gives
+// zero, a magnitude of 2^784 or more (infinities included) gives 2^784 - 1
+// with the sign of m, and a value between -1 and 0 gives zero without sign.
 void double_to_number(double m, word* n);
 
 // r = floor(sqrt(x)) for x >= 0 in normal form; r must be a number of its own.
@@ -212,11 +220,14 @@ void generate_primetable(int kMax);
 
 // Divides every power of f out of n and appends (f, exponent) at *q; sr gets
 // floor(sqrt(n)) after each division. f is set to one when n reaches 1 and may
-// be n itself.
+// be n itself. An f below 2 or an n of 0 appends (f, 0) and changes nothing
+// else, rather than dividing for ever or by zero.
 void reduce(word* f, word* n, word* sr, big* p, int* alfa, int* q);
 
 // s = sigma(n) - n from the complete list of n; s may be n. Ends the program
-// with "Error in sumdiv\n" when sigma(n) does not exceed n.
+// with "Error in sumdiv\n" and status 1 when sigma(n) does not exceed n.
+// Works in scratch that holds sigma for any list describing an n below
+// 2^784; the caller keeps sigma(n) - n within a `big`.
 void sumdiv(const word* n, const big* pp, const int* aa, const int* c, word* s);
 
 // Prints the list as 2^3 * 3 * 7, without a line end.
