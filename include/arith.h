@@ -243,7 +243,21 @@ void BigRand(const word* k, word* r);
 // 1 if n (odd, at least 3) is a strong probable prime, 0 if proven composite.
 int primTestP(const word* n);
 
+// The first part of Pollard rho's progress line: "PollardRho: %6.2f  " with
+// the decimal logarithm of the number being split.
+extern char header[24];
+
+// Splits the odd composite nn (no prime factor below 65536) into primes,
+// appended to the list after its *q entries and divided out of nn. Shows one
+// progress line, rewritten after each batch and blanked at the end; ESC
+// abandons it. unfactored = nn on return: 1, or the part left unsplit when
+// the attempt was abandoned (ESC, more than 100 backtracks) or spent its
+// 2,000,000,000 iterations.
 void pollardRho(word* nn, big* p, int* alfa, int* q, word* unfactored);
+// The complete factorisation of nn >= 1 (unchanged) into a list built from
+// empty: trial division by `pt`, then the probable-prime test and Pollard rho
+// on what remains, then, if rho gives up, trial division by the odd numbers
+// above 65521 after the line "trial: %s\n". unFactored = 1 on return.
 void preFactor(const word* nn, big* p, int* alfa, int* q, word* unFactored);
 
 }  // namespace arith
