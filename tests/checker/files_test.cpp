@@ -1,0 +1,139 @@
+// The host's file operations that guard sequence files: replacing a file
+// never leaves it half-written, and nothing but regular files is read.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <csignal>
+#include <filesystem>
+
+#include "host/files.h"
+#include "support/process.h"
+
+namespace {
+
+using testsupport::read_file;
+using testsupport::TempDir;
+using testsupport::write_file;
+
+mode_t mode_of(const std::string& path) {
+  struct stat st;
+  EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 07777;
+}
+
+mode_t umasked(mode_t mode) {
+  mode_t mask = umask(0);
+  umask(mask);
+  return mode & ~mask;
+}
+
+std::vector<std::string> names_in(const std::string& dir) {
+  std::vector<std::string> out;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST(WriteFileAtomically, ReplacesKeepingPermissionBits) {
+  TempDir dir;
+  for (mode_t mode : {0600, 0640, 0755}) {
+    write_file(dir / "276.alq", "old contents");
+    chmod((dir / "276.alq").c_str(), mode);
+    ASSERT_TRUE(host::write_file_atomically(dir / "276.alq", "new", false));
+    EXPECT_EQ(read_file(dir / "276.alq"), "new");
+    EXPECT_EQ(mode_of(dir / "276.alq"), mode);
+  }
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"276.alq"});
+}
+
+TEST(WriteFileAtomically, CreatesOnlyWhereNoFileIs) {
+  TempDir dir;
+  ASSERT_TRUE(host::write_file_atomically(dir / "138.alq", std::string("\x01\x00", 2), true));
+  EXPECT_EQ(read_file(dir / "138.alq"), std::string("\x01\x00", 2));
+  EXPECT_EQ(mode_of(dir / "138.alq"), umasked(0644));
+
+  errno = 0;
+  EXPECT_FALSE(host::write_file_atomically(dir / "138.alq", "other", true));
+  EXPECT_EQ(errno, EEXIST);
+  EXPECT_EQ(read_file(dir / "138.alq"), std::string("\x01\x00", 2));
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"138.alq"});
+
+  // Replacing a file that does not exist yet creates it.
+  ASSERT_TRUE(host::write_file_atomically(dir / "primetab.bin", "table", false));
+  EXPECT_EQ(mode_of(dir / "primetab.bin"), umasked(0644));
+}
+
+TEST(WriteFileAtomically, FailedWriteLeavesTheOriginalAndNoTemporary) {
+  TempDir dir;
+  const std::string original(5000, 'o');
+  write_file(dir / "276.alq", original);
+  // A file-size limit makes the write fail for root as well.
+  testsupport::RunResult r = testsupport::run_in_child([&] {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit rl{4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &rl);
+    bool replaced = host::write_file_atomically(dir / "276.alq", std::string(8192, 'n'), false);
+    int why = errno;
+    bool created = host::write_file_atomically(dir / "new.alq", std::string(8192, 'n'), true);
+    std::printf("%d %d %d", replaced, why == EFBIG, created);
+  });
+  EXPECT_EQ(r.out, "0 1 0");
+  EXPECT_EQ(read_file(dir / "276.alq"), original);
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"276.alq"});
+}
+
+TEST(HostFiles, OnlyRegularFilesAreListedOrRead) {
+  TempDir dir;
+  write_file(dir / "2.alq", "ab");
+  write_file(dir / ".hidden.alq", "");
+  std::filesystem::create_directory(dir / "5.alq");
+  ASSERT_EQ(mkfifo((dir / "6.alq").c_str(), 0644), 0);
+  std::filesystem::create_symlink(dir / "2.alq", dir / "8.alq");
+
+  std::vector<std::string> names;
+  ASSERT_TRUE(host::regular_files(dir.path(), names));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{".hidden.alq", "2.alq"}));
+
+  std::string bytes;
+  EXPECT_EQ(host::read_regular_file(dir / "2.alq", 100, bytes), host::ReadResult::ok);
+  EXPECT_EQ(bytes, "ab");
+  EXPECT_EQ(host::read_regular_file(dir / "2.alq", 2, bytes), host::ReadResult::too_large);
+  for (const char* other : {"5.alq", "6.alq", "8.alq", "9.alq"})  // the FIFO must not block
+    EXPECT_EQ(host::read_regular_file(dir / other, 100, bytes), host::ReadResult::cannot_open) << other;
+
+  EXPECT_FALSE(host::regular_files(dir / "missing", names));
+}
+
+TEST(HostFiles, FindIgnoringCaseTakesTheFirstRegularMatchInByteOrder) {
+  TempDir dir;
+  const std::string prefix = dir.path() + "/";
+  EXPECT_FALSE(host::find_ignoring_case(prefix, "PRIMETAB.BIN").has_value());
+  std::filesystem::create_directory(dir / "PRIMETAB.BIN");  // not a file: passed over
+  write_file(dir / "primetab.bin", "");
+  EXPECT_EQ(host::find_ignoring_case(prefix, "PRIMETAB.BIN").value_or(""), prefix + "primetab.bin");
+  write_file(dir / "PrimeTab.bin", "");
+  EXPECT_EQ(host::find_ignoring_case(prefix, "PRIMETAB.BIN").value_or(""), prefix + "PrimeTab.bin");
+  EXPECT_FALSE(host::find_ignoring_case(prefix + "missing/", "PRIMETAB.BIN").has_value());
+}
+
+TEST(HostFiles, AppendLineAppendsAndRefusesWhatIsNoRegularFile) {
+  TempDir dir;
+  ASSERT_TRUE(host::append_line(dir / "deb.txt", "7.alq\n"));
+  ASSERT_TRUE(host::append_line(dir / "deb.txt", "8.alq\n"));
+  EXPECT_EQ(read_file(dir / "deb.txt"), "7.alq\n8.alq\n");
+
+  std::filesystem::create_symlink(dir / "deb.txt", dir / "link.txt");
+  std::filesystem::create_directory(dir / "checklog.txt");
+  ASSERT_EQ(mkfifo((dir / "fifo.txt").c_str(), 0644), 0);
+  for (const char* name : {"link.txt", "checklog.txt", "fifo.txt"})
+    EXPECT_FALSE(host::append_line(dir / name, "x\n")) << name;
+  EXPECT_EQ(read_file(dir / "deb.txt"), "7.alq\n8.alq\n");
+}
+
+}  // namespace
