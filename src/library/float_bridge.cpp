@@ -27,7 +27,7 @@ double doubleValue(const word* x) {
   for (int i = 1; i <= k; ++i) {
     const uint limb = static_cast<uint>(x[i]);
     double d;
-    if (limb & kSignBit) {
+    if (limb & 0x8000u) {
       d = static_cast<double>(limb & 0x7FFF) + static_cast<double>(kTopBit);
     } else {
       d = static_cast<double>(limb);
