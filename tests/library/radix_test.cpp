@@ -27,9 +27,12 @@ std::string gmp_text(const mpz_class& v, int base) {
   return s;
 }
 
-std::string repeat(const std::string& s, int k) {
-  std::string out;
+// k copies of s, between a prefix and a suffix.
+std::string repeat(const std::string& s, int k, const std::string& before = "",
+                   const std::string& after = "") {
+  std::string out = before;
   for (int i = 0; i < k; ++i) out += s;
+  out += after;
   return out;
 }
 
@@ -104,18 +107,18 @@ TEST(Radix, IllegalDigitsAndSigns) {
       {"\xE9" "1", 10, 1, "1"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(read_in_child(c.text, c.base), repeat(kIllegal, c.messages) + "=" + c.value)
+    EXPECT_EQ(read_in_child(c.text, c.base), repeat(kIllegal, c.messages, "", std::string("=") + c.value))
         << "text \"" << c.text << "\" base " << c.base;
 }
 
 TEST(Radix, TextLongerThanABigHoldsIsReadModulo2To784) {
   struct Case { std::string text; int base; };
   const Case cases[] = {
-      {repeat("0", 300) + "7", 10},               // leading zeros keep the exact value
-      {"-" + repeat("0", 1000) + "123456789", 10},
+      {repeat("0", 300, "", "7"), 10},          // leading zeros keep the exact value
+      {repeat("0", 1000, "-", "123456789"), 10},
       {repeat("1", 784), 2},                      // 2^784 - 1, one digit past 2^783
       {repeat("9", 400), 10},
-      {"-" + repeat("Z", 300), 36},
+      {repeat("Z", 300, "-"), 36},
   };
   const mpz_class m = mpz_class(1) << 784;
   for (const auto& c : cases) {
@@ -150,9 +153,9 @@ TEST(Radix, ScanNumberWalksALine) {
 
 TEST(Radix, ScanNumberReadsARunOfAnyLength) {
   // Longer than any fixed copy of 255 characters: read whole, position behind it.
-  const std::string zeros_then_42 = "x" + repeat("0", 400) + "42;";
+  const std::string zeros_then_42 = repeat("0", 400, "x", "42;");
   const mpz_class largest = (mpz_class(1) << 784) - 1;
-  const std::string digits_237 = "=" + largest.get_str();
+  const std::string digits_237 = repeat(largest.get_str(), 1, "=");
   Exact v(arith::kBigWords);
   int pos = 0, eos = -1;
   arith::scan_number(zeros_then_42.c_str(), v, &pos, &eos);
