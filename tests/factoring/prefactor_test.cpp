@@ -13,6 +13,7 @@ namespace {
 
 using factoring_test::capture_stdout;
 using factoring_test::Entries;
+using factoring_test::lines_only;
 using factoring_test::show;
 using testsupport::Exact;
 using testsupport::to_mpz;
@@ -44,24 +45,6 @@ class PreFactor : public ::testing::Test {
 
   factoring_test::ScriptedKeys keys_;
 };
-
-// Output with Pollard rho's progress lines taken out: what a line ended by
-// "\n" leaves.
-std::string lines_only(const std::string& out) {
-  std::string kept, current;
-  for (char c : out) {
-    if (c == '\r') {
-      current.clear();
-    } else {
-      current += c;
-      if (c == '\n') {
-        kept += current;
-        current.clear();
-      }
-    }
-  }
-  return kept + current;
-}
 
 TEST_F(PreFactor, EdgesOfTheTablePass) {
   struct Case {

@@ -111,6 +111,24 @@ inline std::string capture_stdout(const std::function<void()>& body) {
   return text;
 }
 
+// Output with Pollard rho's progress lines taken out: what the lines ended
+// by "\n" leave, and the text after the last of them.
+inline std::string lines_only(const std::string& out) {
+  std::string kept, current;
+  for (char c : out) {
+    if (c == '\r') {
+      current.clear();
+    } else {
+      current += c;
+      if (c == '\n') {
+        kept += current;
+        current.clear();
+      }
+    }
+  }
+  return kept + current;
+}
+
 using Entries = std::vector<std::pair<mpz_class, int>>;
 
 inline Entries entries_of(const arith::big* p, const int* alfa, int from, int to) {
