@@ -71,6 +71,9 @@ void on_stop(int) {
 
 void on_continue(int) {
   int saved_errno = errno;
+  // Whoever had the terminal meanwhile (the shell, after a stop by SIGSTOP
+  // that nobody saw coming) may have set its own modes.
+  raw_applied = 0;
   apply_raw();
   errno = saved_errno;
 }
