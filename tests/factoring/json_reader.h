@@ -14,11 +14,13 @@ struct Json {
   bool truth = false;
   std::string text;  // number or string
   std::vector<Json> items;
-  std::vector<std::pair<std::string, Json>> members;  // in file order
+  // Members in file order: keys[i] names values[i].
+  std::vector<std::string> keys;
+  std::vector<Json> values;
 
   const Json& operator[](const std::string& key) const {
-    for (const auto& [k, v] : members) {
-      if (k == key) return v;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      if (keys[i] == key) return values[i];
     }
     throw std::runtime_error("no member " + key);
   }
@@ -82,9 +84,9 @@ class JsonReader {
         return v;
       }
       for (;;) {
-        std::string key = string();
+        v.keys.push_back(string());
         expect(':');
-        v.members.emplace_back(key, value());
+        v.values.push_back(value());
         if (peek() == ',') {
           ++at_;
           continue;

@@ -227,7 +227,10 @@ TEST_F(Seqgen, SharedSequences2000To2100MatchAndAuditClean) {
   const std::string text = read_file(std::string(SEQAUDIT_SOURCE_DIR) + "/tests/factoring/data/aliquot-2000-2100.json");
   const factoring_test::Json data = factoring_test::JsonReader(text).document();
   std::map<std::string, std::string> files;
-  for (const auto& [start, entry] : data["sequences"].members) {
+  const factoring_test::Json& sequences = data["sequences"];
+  for (std::size_t i = 0; i < sequences.keys.size(); ++i) {
+    const std::string& start = sequences.keys[i];
+    const factoring_test::Json& entry = sequences.values[i];
     Sequence s;
     for (const factoring_test::Json& term : entry["terms"].items) {
       Factorisation f;
