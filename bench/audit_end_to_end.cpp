@@ -1,0 +1,312 @@
+// The whole audit, end to end: seqaudit over a directory of sequence files,
+// beside seqaudit_baseline, the same program built on the straightforward
+// 16-bit kernel. The files are written once by seqgen (and kept in the build
+// tree for later runs), then a few records are damaged so that every kind of
+// repair happens. Each iteration audits a fresh copy of the directory; the
+// figure is terms audited per second, and the table at the end gives the
+// baseline's time over the new one's.
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ratio_table.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Sequence {
+  const char* start;
+  int terms;
+};
+
+// Long sequences from small starts, whose terms grow to some 40 digits, and
+// runs of terms of 59 to 61 digits from larger starts (every such run here
+// factors quickly enough for seqgen; most stretches of terms that large hold
+// a composite part no trial division or Pollard rho splits in reasonable
+// time).
+const Sequence kSequences[] = {
+    {"276", 300},
+    {"564", 250},
+    {"966", 200},
+    {"47750996126434594849819732447065932348508285503683445178152", 9},
+    {"95138121688337651060523697051072060863696862093635380261598", 7},
+    {"61812395981862736906167120597679330152534131758704200566310", 7},
+    {"59284326893504629195435261339692680040309025462890188002476", 7},
+    {"27409700891527564537745254875572526546490765473494065400864", 7},
+    {"98594715217561924032639304167218039228287591780601029939086", 6},
+    {"84358326380177329020711777536068138433864145208453758243400", 6},
+    {"80960010437702593731546337639842506924507729299527981840758", 6},
+    {"68388320287070111833579745933654444733570228767950798118814", 6},
+    {"64949154909086026322608159759300956479190794123497760488776", 6},
+    {"58638322025915592518664115770726444327413542082769193284794", 6},
+    {"52274709697902389342301097456065341397456802964459727640764", 6},
+    {"45164165135093241291420018487543576241626076662419226117182", 6},
+    {"42156326649584185140796629433589283836999470763506220362056", 6},
+    {"23512555922151435449354842379497293798582742918182019510246", 6},
+    {"22789693805789339032814785650273047778315647323922890225230", 6},
+    {"18422729873131539485307812992595544402409551314310027324306", 6},
+    {"15603315750057475396618247945051259711185231116644760001084", 6},
+    {"10825422742983486433965730370277150877665917996507690361894", 6},
+    {"99581669040925639708120039428027608272624241760116664185742", 5},
+    {"96832067450165975225130690211496083390724356392999957956676", 5},
+    {"91950556268451136695995004125303729106943249359453889809158", 5},
+    {"90611893545261598307811005391287874503819373466529950871256", 5},
+    {"88700488244240197541413997321125735505047039223976039571000", 5},
+    {"87708977461810917706577189606064020965055729458261051878096", 5},
+    {"85166530954660756622267320858205583307709816438933791047274", 5},
+    {"84933407264583900078478615935503357001361908968511719552942", 5},
+    {"81144899080558550521521088152714926182614334523498648653580", 5},
+    {"77302901411260408935551431562943461228674369158530956607432", 5},
+    {"75149782003956710593700877692510813974858950501916283182284", 5},
+    {"70674757620752069585370959806219125400388217255801388492208", 5},
+    {"67528549463876265382349328333985277877304071271350270799280", 5},
+    {"67053191292315897067877636333376083590924182419457187920560", 5},
+    {"64956524250464388989523872245674997662200498885707471618986", 5},
+    {"60188854714834475094126721573507307867986835224454987893662", 5},
+    {"58344650561907936293000563359608437926783768714016600953846", 5},
+    {"56610162299433981978763428242234109451607779962579630471384", 5},
+    {"55200949757884319861535817440509148136828149446156750593608", 5},
+    {"54567752511723576964738724592812059065324710863991388433570", 5},
+    {"53715845231687737643353258609956890776500128307133724660198", 5},
+};
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void spill(const fs::path& p, const std::string& bytes) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+// Runs program with args in dir, standard output into out_file; the exit
+// status, or -1 if it could not be run.
+int run(const std::string& program, const std::vector<std::string>& args, const fs::path& dir,
+        const fs::path& out_file) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_file.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// --- Records of a sequence file ---------------------------------------------
+
+using Words = std::vector<unsigned>;
+
+Words words_of(const std::string& bytes) {
+  Words w;
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+    w.push_back(static_cast<unsigned>(static_cast<unsigned char>(bytes[i])) |
+                static_cast<unsigned>(static_cast<unsigned char>(bytes[i + 1])) << 8);
+  return w;
+}
+
+std::string bytes_of(const Words& w) {
+  std::string b;
+  for (unsigned v : w) {
+    b.push_back(static_cast<char>(v & 0xFF));
+    b.push_back(static_cast<char>(v >> 8));
+  }
+  return b;
+}
+
+// Start index and word count of every record.
+std::vector<std::pair<std::size_t, std::size_t>> records(const Words& w) {
+  std::vector<std::pair<std::size_t, std::size_t>> r;
+  for (std::size_t i = 0; i < w.size();) {
+    const unsigned limbs = w[i] & 0xF;
+    const std::size_t len = limbs != 0 ? 1 + limbs : (i + 1 < w.size() ? 2 + w[i + 1] : 1);
+    r.emplace_back(i, len);
+    i += len;
+  }
+  return r;
+}
+
+// The first one-limb record from the middle of the file on, or -1.
+long middle_one_limb_record(const Words& w) {
+  const auto r = records(w);
+  for (std::size_t k = r.size() / 2; k < r.size(); ++k)
+    if (r[k].second == 2) return static_cast<long>(k);
+  return -1;
+}
+
+// Damages three files in three ways: a record taken out (the audit finds the
+// prime again by trial division and inserts it), a record of a prime that
+// does not divide its term, and a record stored twice.
+void damage(const fs::path& dir) {
+  auto edit = [&](const char* start, auto how) {
+    const fs::path file = dir / (std::string(start) + ".alq");
+    Words w = words_of(slurp(file));
+    const long k = middle_one_limb_record(w);
+    if (k < 0) return;
+    const auto r = records(w)[static_cast<std::size_t>(k)];
+    how(w, r.first);
+    spill(file, bytes_of(w));
+  };
+  edit("276", [](Words& w, std::size_t at) { w.erase(w.begin() + static_cast<long>(at), w.begin() + static_cast<long>(at) + 2); });
+  edit("564", [](Words& w, std::size_t at) {
+    const Words bogus = {w[at], 65521};
+    w.insert(w.begin() + static_cast<long>(at) + 2, bogus.begin(), bogus.end());
+  });
+  edit("966", [](Words& w, std::size_t at) {
+    const Words twice = {w[at], w[at + 1]};
+    w.insert(w.begin() + static_cast<long>(at) + 2, twice.begin(), twice.end());
+  });
+}
+
+// --- The directory ----------------------------------------------------------
+
+std::string manifest() {
+  std::ostringstream m;
+  for (const Sequence& s : kSequences) m << s.start << ' ' << s.terms << '\n';
+  return m.str();
+}
+
+// The sequence files as seqgen wrote them, made on the first run.
+fs::path generated() {
+  const fs::path dir = fs::path(BENCH_DATA_DIR) / "generated";
+  const fs::path stamp = dir / "MANIFEST";
+  if (fs::exists(stamp) && slurp(stamp) == manifest()) return dir;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::copy_file(PRIME_TABLE, dir / "PRIMETAB.BIN");
+  std::fprintf(stderr, "Writing the sequence files with seqgen (once) ...\n");
+  for (const Sequence& s : kSequences) {
+    if (run(SEQGEN, {s.start, std::to_string(s.terms)}, dir, dir / "seqgen.out") != 0) {
+      std::fprintf(stderr, "seqgen %s %d failed\n", s.start, s.terms);
+      std::exit(1);
+    }
+  }
+  fs::remove(dir / "seqgen.out");
+  spill(stamp, manifest());
+  return dir;
+}
+
+fs::path pristine;  // the damaged directory every iteration starts from
+
+void fresh_copy(const fs::path& work) {
+  fs::remove_all(work);
+  fs::create_directories(work);
+  for (const auto& e : fs::directory_iterator(pristine))
+    fs::copy_file(e.path(), work / e.path().filename());
+}
+
+// Terms audited, from the closing line "start:last-index" of every file.
+long terms_audited(const std::string& console) {
+  static const std::regex closing(R"(^[0-9]+:([0-9]+)$)");
+  std::istringstream in(console);
+  std::string line;
+  long terms = 0;
+  while (std::getline(in, line)) {
+    std::smatch m;
+    if (std::regex_match(line, m, closing)) terms += std::stol(m[1]) + 1;
+  }
+  return terms;
+}
+
+struct Outcome {
+  std::string console, checklog;
+  std::map<std::string, std::string> files;
+};
+
+Outcome audit_once(const char* program, const fs::path& work) {
+  fresh_copy(work);
+  const fs::path console = fs::path(BENCH_DATA_DIR) / "console.txt";
+  if (run(program, {}, work, console) != 0) {
+    std::fprintf(stderr, "%s failed\n", program);
+    std::exit(1);
+  }
+  Outcome o;
+  o.console = slurp(console);
+  o.checklog = slurp(work / "checklog.txt");
+  for (const auto& e : fs::directory_iterator(work))
+    if (e.path().extension() == ".alq") o.files[e.path().filename()] = slurp(e.path());
+  return o;
+}
+
+long terms = 0;
+
+void audit(benchmark::State& state, const char* program) {
+  const fs::path work = fs::path(BENCH_DATA_DIR) / "work";
+  for (auto _ : state) {
+    state.PauseTiming();
+    fresh_copy(work);
+    state.ResumeTiming();
+    if (run(program, {}, work, "/dev/null") != 0) state.SkipWithError("the audit failed");
+  }
+  state.counters["terms"] = static_cast<double>(terms);
+  state.counters["terms/s"] = benchmark::Counter(static_cast<double>(terms),
+                                                 benchmark::Counter::kIsIterationInvariantRate);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+
+  const fs::path gen = generated();
+  pristine = fs::path(BENCH_DATA_DIR) / "damaged";
+  fs::remove_all(pristine);
+  fs::create_directories(pristine);
+  for (const auto& e : fs::directory_iterator(gen))
+    if (e.path().filename() != "MANIFEST") fs::copy_file(e.path(), pristine / e.path().filename());
+  damage(pristine);
+
+  // Both builds must do exactly the same audit; a figure for two different
+  // pieces of work would mean nothing.
+  const fs::path check = fs::path(BENCH_DATA_DIR) / "check";
+  const Outcome a = audit_once(SEQAUDIT_NEW, check);
+  const Outcome b = audit_once(SEQAUDIT_BASELINE, check);
+  if (a.console != b.console || a.checklog != b.checklog || a.files != b.files) {
+    std::fprintf(stderr, "seqaudit and seqaudit_baseline disagree on the same files\n");
+    return 1;
+  }
+  terms = terms_audited(a.console);
+  std::size_t repairs = 0;
+  for (char c : a.checklog) repairs += c == '\n' ? 1 : 0;
+  std::printf("%zu sequence files, %ld terms audited, %zu lines in the check log\n",
+              std::size(kSequences), terms, repairs);
+
+  const std::string name = "audit/" + std::to_string(terms) + "_terms/";
+  benchmark::RegisterBenchmark((name + "new").c_str(), audit, SEQAUDIT_NEW)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  benchmark::RegisterBenchmark((name + "baseline").c_str(), audit, SEQAUDIT_BASELINE)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  bench::RatioTable table("baseline", "new", "baseline / new", 1e3, "ms");
+  benchmark::RunSpecifiedBenchmarks(&table);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,79 @@
+// A console reporter that also pairs benchmarks named "<op>/<size>/<side>" and
+// prints, after the usual output, one table row per <op>/<size> with the time
+// of each side and the ratio of the first side to the second. The table is
+// Markdown, so that a run's figures can be pasted as they stand.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace bench {
+
+class RatioTable : public benchmark::ConsoleReporter {
+ public:
+  // `ours` and `theirs` are the side names; the ratio is ours / theirs.
+  // `unit` scales seconds for the table (1e6 for microseconds).
+  RatioTable(std::string ours, std::string theirs, std::string ratio_title, double unit,
+             std::string unit_name)
+      : ours_(std::move(ours)),
+        theirs_(std::move(theirs)),
+        ratio_title_(std::move(ratio_title)),
+        unit_(unit),
+        unit_name_(std::move(unit_name)) {}
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+      const std::string name = run.benchmark_name();
+      const auto slash = name.rfind('/');
+      if (slash == std::string::npos) continue;
+      const std::string key = name.substr(0, slash);
+      const std::string side = name.substr(slash + 1);
+      // Seconds per iteration, whatever time unit the benchmark displays in.
+      const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
+      if (!order_.count(key)) {
+        order_[key] = static_cast<int>(keys_.size());
+        keys_.push_back(key);
+      }
+      if (side == ours_) ours_time_[key] = seconds;
+      if (side == theirs_) theirs_time_[key] = seconds;
+    }
+  }
+
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    std::printf("\n| operation | limbs | %s | %s (%s) | %s (%s) |\n", ratio_title_.c_str(),
+                ours_.c_str(), unit_name_.c_str(), theirs_.c_str(), unit_name_.c_str());
+    std::printf("|---|---:|---:|---:|---:|\n");
+    for (const std::string& key : keys_) {
+      if (!ours_time_.count(key) || !theirs_time_.count(key)) continue;
+      const double a = ours_time_[key];
+      const double b = theirs_time_[key];
+      const auto slash = key.rfind('/');
+      const std::string op = slash == std::string::npos ? key : key.substr(0, slash);
+      const std::string size = slash == std::string::npos ? "" : key.substr(slash + 1);
+      std::printf("| %s | %s | %.2f | %.3f | %.3f |\n", op.c_str(), size.c_str(), a / b,
+                  a * unit_, b * unit_);
+    }
+    std::fflush(stdout);
+  }
+
+ private:
+  std::string ours_;
+  std::string theirs_;
+  std::string ratio_title_;
+  double unit_;
+  std::string unit_name_;
+  std::map<std::string, int> order_;
+  std::vector<std::string> keys_;
+  std::map<std::string, double> ours_time_;
+  std::map<std::string, double> theirs_time_;
+};
+
+}  // namespace bench
