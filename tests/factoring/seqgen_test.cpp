@@ -313,7 +313,11 @@ TEST_F(Seqgen, BadArgumentsGetTheUsage) {
   for (const auto& args : cases) {
     RunResult r = seqgen(args);
     std::string shown;
-    for (const auto& a : args) shown += "[" + a.substr(0, 20) + "]";
+    for (const auto& a : args) {
+      shown += '[';
+      shown += a.substr(0, 20);
+      shown += ']';
+    }
     EXPECT_EQ(r.status, 1) << shown;
     EXPECT_EQ(r.out.rfind("Usage: seqgen START [TERMS]\n", 0), 0u) << shown << ": " << r.out;
     EXPECT_TRUE(written().empty()) << shown;

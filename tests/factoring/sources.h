@@ -139,7 +139,12 @@ inline Entries entries_of(const arith::big* p, const int* alfa, int from, int to
 
 inline std::string show(const Entries& e) {
   std::string s;
-  for (const auto& [f, a] : e) s += " " + f.get_str() + "^" + std::to_string(a);
+  for (const auto& [f, a] : e) {
+    s += ' ';
+    s += f.get_str();
+    s += '^';
+    s += std::to_string(a);
+  }
   return s.empty() ? " (none)" : s;
 }
 
