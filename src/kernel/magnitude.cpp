@@ -1,25 +1,31 @@
 // Copy, compare, add and subtract of magnitudes.
 //
 // Destinations may be the very same array as an operand (never a partial
-// overlap), so the sums are formed limb by limb in ascending order: each limb
-// of the operands is read before the same limb of the destination is written,
-// and word 0, which both operands still need for their lengths, goes last.
+// overlap), so the sums are formed in ascending order a group of four limbs
+// at a time: each group of the operands is read before the same group of the
+// destination is written, and word 0, which both operands still need for
+// their lengths, goes last.
 #include <cstdint>
+#include <cstring>
 
 #include "arith.h"
+#include "kernel/limb64.h"
 #include "kernel/limbs.h"
 
 namespace arith {
 
 using detail::limb;
 using detail::limb_count;
+using detail::load4;
 using detail::set_length;
 using detail::set_limb;
+using detail::store4;
+using detail::u128;
+using detail::u64;
 
 void UMOV(const word* x, word* y) {
   if (x == y) return;
-  const int n = limb_count(x);
-  for (int k = 0; k <= n; ++k) y[k] = x[k];
+  std::memcpy(y, x, sizeof(word) * static_cast<std::size_t>(limb_count(x) + 1));
 }
 
 int UCMP(const word* x, const word* y) {
@@ -40,17 +46,27 @@ void UADD(const word* x, const word* y, word* z) {
   const word* s = x_long ? y : x;
   const int nl = limb_count(l);
   const int ns = limb_count(s);
-  std::uint32_t carry = 0;
-  for (int k = 1; k <= ns; ++k) {
-    const std::uint32_t v = std::uint32_t{limb(l, k)} + limb(s, k) + carry;
+  int k = 1;
+  u64 carry = 0;
+  for (; k + 3 <= ns; k += 4) {
+    const u128 v = u128{load4(l, k)} + load4(s, k) + carry;
+    store4(z, k, static_cast<u64>(v));
+    carry = static_cast<u64>(v >> 64);
+  }
+  for (; k <= ns; ++k) {
+    const std::uint32_t v = std::uint32_t{limb(l, k)} + limb(s, k) + static_cast<std::uint32_t>(carry);
     set_limb(z, k, v);
     carry = v >> 16;
   }
-  for (int k = ns + 1; k <= nl; ++k) {
-    const std::uint32_t v = std::uint32_t{limb(l, k)} + carry;
+  // Only the carry goes on into the long operand's upper limbs; once it is
+  // spent they are copied as they are (or, over the long operand, kept).
+  for (; k <= nl && carry != 0; ++k) {
+    const std::uint32_t v = std::uint32_t{limb(l, k)} + 1;
     set_limb(z, k, v);
     carry = v >> 16;
   }
+  if (k <= nl && z != l)
+    std::memcpy(z + k, l + k, sizeof(word) * static_cast<std::size_t>(nl - k + 1));
   int n = nl;
   if (carry != 0) set_limb(z, ++n, 1);
   set_length(z, n);
@@ -59,17 +75,28 @@ void UADD(const word* x, const word* y, word* z) {
 void USUB(const word* x, const word* y, word* z) {
   const int nx = limb_count(x);
   const int ny = limb_count(y);
-  std::uint32_t borrow = 0;
-  for (int k = 1; k <= ny; ++k) {
-    const std::uint32_t v = std::uint32_t{limb(x, k)} - limb(y, k) - borrow;
+  int k = 1;
+  u64 borrow = 0;
+  for (; k + 3 <= ny; k += 4) {
+    const u64 a = load4(x, k);
+    const u64 b = load4(y, k);
+    const u64 d = a - b;
+    const u64 out = d - borrow;
+    borrow = static_cast<u64>(a < b) | static_cast<u64>(d < borrow);
+    store4(z, k, out);
+  }
+  for (; k <= ny; ++k) {
+    const std::uint32_t v = std::uint32_t{limb(x, k)} - limb(y, k) - static_cast<std::uint32_t>(borrow);
     set_limb(z, k, v);
     borrow = (v >> 16) & 1;
   }
-  for (int k = ny + 1; k <= nx; ++k) {
-    const std::uint32_t v = std::uint32_t{limb(x, k)} - borrow;
+  for (; k <= nx && borrow != 0; ++k) {
+    const std::uint32_t v = std::uint32_t{limb(x, k)} - 1;
     set_limb(z, k, v);
     borrow = (v >> 16) & 1;
   }
+  if (k <= nx && z != x)
+    std::memcpy(z + k, x + k, sizeof(word) * static_cast<std::size_t>(nx - k + 1));
   int n = nx;
   while (n > 1 && limb(z, n) == 0) --n;
   set_length(z, n);

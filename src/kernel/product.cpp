@@ -1,7 +1,8 @@
-// Schoolbook product of two magnitudes.
+// Schoolbook product of two magnitudes, on 64-bit digits.
 #include <cstdint>
 
 #include "arith.h"
+#include "kernel/limb64.h"
 #include "kernel/limbs.h"
 
 namespace arith {
@@ -9,8 +10,16 @@ namespace arith {
 using detail::is_zero;
 using detail::limb;
 using detail::limb_count;
-using detail::set_length;
-using detail::set_limb;
+using detail::u128;
+using detail::u64;
+
+namespace {
+
+// The largest product any caller has room for fills a 200-word array: 199
+// limbs, so each operand has at most 198 limbs, 50 words of 64 bits.
+constexpr int kMaxWords = 50;
+
+}  // namespace
 
 void UMUL(const word* x, const word* y, word* z) {
   if (is_zero(x) || is_zero(y)) {
@@ -20,26 +29,30 @@ void UMUL(const word* x, const word* y, word* z) {
   }
   const int nx = limb_count(x);
   const int ny = limb_count(y);
-  // The rows overwrite the product's low limbs while later rows still read the
-  // operands, so a product over one of its own operands is built aside. The
-  // largest such product is one that fills the widest scratch there is.
-  word scratch[kWiderWords];
-  word* t = (z == x || z == y) ? scratch : z;
-  for (int i = 1; i <= nx; ++i) t[i] = 0;
-  for (int j = 1; j <= ny; ++j) {
-    const std::uint32_t m = limb(y, j);
-    std::uint32_t carry = 0;
-    for (int i = 1; i <= nx; ++i) {
-      const std::uint32_t v = limb(x, i) * m + limb(t, i + j - 1) + carry;
-      set_limb(t, i + j - 1, v);
-      carry = v >> 16;
+  // The operands are gathered before anything is written, which is what
+  // lets z be x, y or both.
+  u64 a[kMaxWords];
+  u64 b[kMaxWords];
+  u64 t[2 * kMaxWords];
+  const int na = detail::gather(x, nx, a);
+  const int nb = detail::gather(y, ny, b);
+  for (int i = 0; i < na; ++i) t[i] = 0;
+  for (int j = 0; j < nb; ++j) {
+    const u64 m = b[j];
+    u64 carry = 0;
+    for (int i = 0; i < na; ++i) {
+      const u128 v = u128{a[i]} * m + t[i + j] + carry;
+      t[i + j] = static_cast<u64>(v);
+      carry = static_cast<u64>(v >> 64);
     }
-    set_limb(t, nx + j, carry);
+    t[na + j] = carry;
   }
-  const int n = limb(t, nx + ny) == 0 ? nx + ny - 1 : nx + ny;
-  set_length(t, n);
-  if (t != z)
-    for (int k = 0; k <= n; ++k) z[k] = t[k];
+  // Operands in normal form give nx + ny limbs or one fewer; the words above
+  // limb nx + ny of t are zero and are not stored.
+  int n = nx + ny;
+  const int top_word = (n - 1) / 4;
+  if (static_cast<uint>(t[top_word] >> (16 * ((n - 1) % 4))) == 0) --n;
+  detail::scatter(t, n, z);
 }
 
 }  // namespace arith

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "arith.h"
+#include "kernel/limb64.h"
 #include "kernel/limbs.h"
 
 namespace arith {
@@ -12,19 +13,27 @@ using detail::limb;
 using detail::limb_count;
 using detail::set_length;
 using detail::set_limb;
+using detail::u64;
 
 void SHIFTLEFT(word* x, uint k) {
-  const std::uint32_t m = powers_of_two[k];
+  if (k == 0) return;
   const int n = limb_count(x);
-  std::uint32_t carry = 0;
-  for (int i = 1; i <= n; ++i) {
-    const std::uint32_t v = limb(x, i) * m;
-    // The low k bits of v are zero and carry is below 2^k: no overlap.
-    set_limb(x, i, v | carry);
+  // Ascending, in place: each group is read before it is overwritten, and the
+  // bits shifted out of it (below 2^k) go into the next.
+  u64 carry = 0;
+  int i = 1;
+  for (; i + 3 <= n; i += 4) {
+    const u64 v = detail::load4(x, i);
+    detail::store4(x, i, v << k | carry);
+    carry = v >> (64 - k);
+  }
+  for (; i <= n; ++i) {
+    const std::uint32_t v = std::uint32_t{limb(x, i)} << k | static_cast<std::uint32_t>(carry);
+    set_limb(x, i, v);
     carry = v >> 16;
   }
   if (carry != 0) {
-    set_limb(x, n + 1, carry);
+    set_limb(x, n + 1, static_cast<std::uint32_t>(carry));
     set_length(x, n + 1);
   }
 }

@@ -3,14 +3,19 @@
 #include <cstdint>
 
 #include "arith.h"
+#include "kernel/limb64.h"
 #include "kernel/limbs.h"
 
 namespace arith {
 
 using detail::limb;
 using detail::limb_count;
+using detail::load_part;
 using detail::set_length;
 using detail::set_limb;
+using detail::store_part;
+using detail::u128;
+using detail::u64;
 
 void UMUL1(uint w, const word* x, word* z) {
   if (w == 0) {
@@ -19,24 +24,42 @@ void UMUL1(uint w, const word* x, word* z) {
     return;
   }
   const int n = limb_count(x);
-  std::uint32_t carry = 0;
-  for (int k = 1; k <= n; ++k) {
-    const std::uint32_t v = std::uint32_t{limb(x, k)} * w + carry;
-    set_limb(z, k, v);
-    carry = v >> 16;
+  // Ascending, a group of four limbs at a time, each group read before the
+  // same group of z is written: z may be x.
+  u64 carry = 0;
+  int k = 1;
+  for (; k + 3 <= n; k += 4) {
+    const u128 v = u128{detail::load4(x, k)} * w + carry;
+    detail::store4(z, k, static_cast<u64>(v));
+    carry = static_cast<u64>(v >> 64);
+  }
+  if (k <= n) {
+    // A tail of t < 4 limbs times a word plus a carry fits 16 t + 16 bits.
+    const int t = n - k + 1;
+    const u64 v = load_part(x, k, t) * w + carry;
+    store_part(z, k, t, v);
+    carry = v >> (16 * t);
   }
   int len = n;
-  if (carry != 0) set_limb(z, ++len, carry);
+  if (carry != 0) set_limb(z, ++len, static_cast<std::uint32_t>(carry));
   // Last, because z may be x and x's length was needed above.
   set_length(z, len);
 }
 
+// Three limbs at a time: with the running remainder below w < 2^16, the
+// remainder and three limbs make a dividend below 2^64.
 uint UDIV1(word* x, uint w) {
-  int n = limb_count(x);
-  std::uint32_t r = 0;
-  for (int k = n; k >= 1; --k) {
-    const std::uint32_t v = (r << 16) | limb(x, k);
-    set_limb(x, k, v / w);
+  const int n = limb_count(x);
+  u64 r = 0;
+  int k = n;
+  for (; k >= 1 && k % 3 != 0; --k) {
+    const u64 v = r << 16 | limb(x, k);
+    set_limb(x, k, static_cast<std::uint32_t>(v / w));
+    r = v % w;
+  }
+  for (; k >= 3; k -= 3) {
+    const u64 v = r << 48 | load_part(x, k - 2, 3);
+    store_part(x, k - 2, 3, v / w);
     r = v % w;
   }
   if (n > 1 && limb(x, n) == 0) set_length(x, n - 1);
@@ -44,8 +67,11 @@ uint UDIV1(word* x, uint w) {
 }
 
 uint TDIV1(const word* x, uint w) {
-  std::uint32_t r = 0;
-  for (int k = limb_count(x); k >= 1; --k) r = ((r << 16) | limb(x, k)) % w;
+  const int n = limb_count(x);
+  u64 r = 0;
+  int k = n;
+  for (; k >= 1 && k % 3 != 0; --k) r = (r << 16 | limb(x, k)) % w;
+  for (; k >= 3; k -= 3) r = (r << 48 | load_part(x, k - 2, 3)) % w;
   return static_cast<uint>(r);
 }
 

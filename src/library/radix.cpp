@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "arith.h"
+#include "kernel/limb64.h"
 
 namespace arith {
 
@@ -61,6 +62,41 @@ void digits_to_number(const char* first, const char* last, int base, word* x) {
   UMOV(acc, x);
 }
 
+// The decimal text of the magnitude w (at most 49 limbs, so at most 237
+// digits: it always fits) into res. Nineteen digits come from every pass of
+// one division of the whole number by 10^19, instead of one digit from a
+// division by 10.
+char* decimal_text(const word* w, bool nega) {
+  using detail::u64;
+  constexpr u64 kTen19 = 10000000000000000000ull;  // top bit set: normalised
+  static const detail::Divisor ten19(kTen19);
+  u64 v[(kBigLimbs + 3) / 4];
+  int nv = detail::gather(w, limbs(w), v);
+  while (nv > 1 && v[nv - 1] == 0) --nv;
+
+  res[kResLast] = '\0';
+  int at = kResLast;
+  for (;;) {
+    u64 rem = 0;
+    for (int i = nv - 1; i >= 0; --i) v[i] = detail::divide(rem, v[i], ten19, rem);
+    while (nv > 1 && v[nv - 1] == 0) --nv;
+    if (nv == 1 && v[0] == 0) {
+      // The most significant group: no leading zeros, but at least one digit.
+      do {
+        res[--at] = static_cast<char>('0' + rem % 10);
+        rem /= 10;
+      } while (rem != 0);
+      break;
+    }
+    for (int d = 0; d < 19; ++d) {
+      res[--at] = static_cast<char>('0' + rem % 10);
+      rem /= 10;
+    }
+  }
+  if (nega) res[--at] = '-';
+  return &res[at];
+}
+
 }  // namespace
 
 void string_to_number(const char* ins, int base, word* x) {
@@ -75,6 +111,7 @@ char* number_to_string(const word* n, int base) {
   smov(n, w);
   const bool nega = negative(w) != 0;
   absoly(w);
+  if (base == 10 && limbs(w) <= kBigLimbs) return decimal_text(w, nega);
 
   res[kResLast] = '\0';
   int at = kResLast;

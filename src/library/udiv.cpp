@@ -1,15 +1,41 @@
-// Long division of magnitudes in base 65536 with a normalised divisor: each
-// quotient limb is estimated from the window's top two limbs and the
-// divisor's top limb, then corrected against the full trial product.
+// Long division of magnitudes on 64-bit digits with a normalised divisor:
+// each quotient digit is estimated from the window's top two digits and the
+// divisor's top digit (by a reciprocal, not a hardware division), refined
+// with the divisor's second digit, and corrected at most once more against
+// the full product.
+#include <bit>
+
 #include "arith.h"
+#include "kernel/limb64.h"
 #include "kernel/limbs.h"
 
 namespace arith {
 
+using detail::Divisor;
 using detail::limb;
 using detail::limb_count;
-using detail::set_length;
-using detail::set_limb;
+using detail::u128;
+using detail::u64;
+
+namespace {
+
+// Operands have at most 98 limbs: 25 words, and one more for the bits that
+// normalisation shifts out of the dividend.
+constexpr int kWords = 26;
+
+// w[0 .. n) <<= s in place (0 <= s < 64), returning the bits shifted out.
+u64 shift_up(u64* w, int n, int s) {
+  if (s == 0) return 0;
+  u64 out = 0;
+  for (int i = 0; i < n; ++i) {
+    const u64 v = w[i];
+    w[i] = v << s | out;
+    out = v >> (64 - s);
+  }
+  return out;
+}
+
+}  // namespace
 
 void udiv(const word* uu, const word* dd, word* q, word* r) {
   if (dd[0] == 2) {
@@ -30,50 +56,87 @@ void udiv(const word* uu, const word* dd, word* q, word* r) {
 
   // From here on uu and dd are read only through these copies, which is what
   // lets q and r be either of them.
-  wide u, d, uh, p;
-  UMOV(uu, u);
-  UMOV(dd, d);
-  const int d2 = limb_count(d);
-  word delta = 0;
-  LEFTNORM(limb(d, d2), delta);
-  SHIFTLEFT(d, static_cast<uint>(delta));
-  const uint ld = limb(d, d2);
-  SHIFTLEFT(u, static_cast<uint>(delta));
-  const int ups = limb_count(u) - d2;
+  u64 u[kWords + 1] = {};
+  u64 d[kWords] = {};
+  u64 qw[kWords] = {};
+  const int nu = limb_count(uu);
+  const int nd = limb_count(dd);
+  int m = detail::gather(uu, nu, u);
+  const int n = detail::gather(dd, nd, d);
+  const int s = std::countl_zero(d[n - 1]);
+  shift_up(d, n, s);
+  u[m] = shift_up(u, m, s);
+  // u now has m + 1 words, its top word below d's top word.
+  const Divisor top(d[n - 1]);
 
-  for (int j = 1; j <= d2; ++j) uh[j] = u[j + ups];
-  uh[0] = d[0];
-  uh[d2 + 1] = 0;
-
-  for (int j = ups; j >= 0; --j) {
-    uint qh = 0xFFFF;
-    if (limb(uh, d2 + 1) != ld) {
-      uint rh = 0;
-      EDIV(limb(uh, d2 + 1), limb(uh, d2), ld, qh, rh);
-    }
-    UMUL1(qh, d, p);
-    // With d normalised the estimate is at most two too large.
-    while (UCMP(p, uh) > 0) {
-      --qh;
-      USUB(p, d, p);
-    }
-    USUB(uh, p, uh);
-    // The next estimate reads up to limb d2 + 1, whatever the length now is.
-    for (int i = limb_count(uh) + 1; i <= d2 + 1; ++i) uh[i] = 0;
-    set_limb(q, j + 1, qh);
-    if (j > 0) {
-      const int n = limb_count(uh);
-      for (int i = n; i >= 1; --i) uh[i + 1] = uh[i];
-      uh[1] = u[j];
-      set_length(uh, n + 1);
+  if (n == 1) {
+    u64 rem = u[m];
+    for (int j = m - 1; j >= 0; --j) qw[j] = detail::divide(rem, u[j], top, rem);
+    u[0] = rem;
+  } else {
+    const u64 second = d[n - 2];
+    for (int j = m - n; j >= 0; --j) {
+      const u64 hi = u[j + n];
+      const u64 lo = u[j + n - 1];
+      u64 qhat;
+      u64 rhat;
+      bool rhat_fits = true;
+      if (hi >= top.d) {
+        // Only hi == top.d can occur: the window is below d * 2^64.
+        qhat = ~u64{0};
+        rhat = lo + top.d;
+        rhat_fits = rhat >= lo;
+      } else {
+        qhat = detail::divide(hi, lo, top, rhat);
+      }
+      // Knuth's test with the second digit: afterwards qhat is at most one
+      // too large.
+      while (rhat_fits && u128{qhat} * second > (u128{rhat} << 64 | u[j + n - 2])) {
+        --qhat;
+        rhat += top.d;
+        rhat_fits = rhat >= top.d;
+      }
+      // Window -= qhat * d.
+      u64 carry = 0;
+      u64 borrow = 0;
+      for (int i = 0; i < n; ++i) {
+        const u128 p = u128{qhat} * d[i] + carry;
+        carry = static_cast<u64>(p >> 64);
+        const u64 sub = static_cast<u64>(p);
+        const u64 a = u[i + j];
+        const u64 t = a - sub;
+        const u64 t2 = t - borrow;
+        borrow = static_cast<u64>(a < sub) | static_cast<u64>(t < borrow);
+        u[i + j] = t2;
+      }
+      const u64 a = u[j + n];
+      const u64 t = a - carry;
+      const u64 t2 = t - borrow;
+      const bool negative = a < carry || t < borrow;
+      u[j + n] = t2;
+      if (negative) {
+        // One too large after all: add d back.
+        --qhat;
+        u64 c = 0;
+        for (int i = 0; i < n; ++i) {
+          const u128 v = u128{u[i + j]} + d[i] + c;
+          u[i + j] = static_cast<u64>(v);
+          c = static_cast<u64>(v >> 64);
+        }
+        u[j + n] += c;
+      }
+      qw[j] = qhat;
     }
   }
-  set_length(q, limb(q, ups + 1) != 0 ? ups + 1 : ups);
 
-  // The remainder is below d, so it is undone in the window, where the shift
-  // has the extra limb it passes through; r then receives only its own limbs.
-  shiftright(uh, delta);
-  UMOV(uh, r);
+  // The remainder, in u[0 .. n), is below d: undo the normalisation there.
+  if (s != 0) {
+    for (int i = 0; i < n - 1; ++i) u[i] = u[i] >> s | u[i + 1] << (64 - s);
+    u[n - 1] >>= s;
+  }
+  const int words_of_q = m - n + 1;
+  detail::scatter(qw, detail::limbs_in(qw, words_of_q), q);
+  detail::scatter(u, detail::limbs_in(u, n), r);
 }
 
 }  // namespace arith
