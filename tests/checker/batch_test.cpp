@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <set>
 
 #include "sequence_oracle.h"
 #include "support/process.h"
@@ -193,6 +195,35 @@ TEST(Batch, LogThatCannotBeWrittenEndsTheRunBeforeAnyWriteBack) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, b.out);
     EXPECT_EQ(dir.get("265367.alq"), "");
+  }
+}
+
+TEST(Batch, ExamplesAreRepairedByOneRun) {
+  Workdir dir;
+  std::map<std::string, std::string> original;
+  for (const auto& e : std::filesystem::directory_iterator(std::string(SEQAUDIT_SOURCE_DIR) + "/examples"))
+    original[e.path().filename().string()] = testsupport::read_file(e.path().string());
+  for (const auto& [name, bytes] : original) dir.put(name, bytes);
+  RunResult first = dir.run();
+  ASSERT_EQ(first.status, 0);
+  const std::set<std::string> rewritten = {"2040.alq", "2046.alq", "265367.alq"};
+  for (const auto& [name, bytes] : original) EXPECT_EQ(dir.get(name) != bytes, rewritten.count(name) == 1) << name;
+  const std::string log = dir.get("checklog.txt");
+  std::map<std::string, std::string> repaired;
+  for (const std::string& name : dir.names()) repaired[name] = dir.get(name);
+
+  // What the first run wrote back needs nothing more. The file with a
+  // factor above 2^16 missing was not written back, so its findings come
+  // again, and it is still left as it is.
+  RunResult second = dir.run();
+  EXPECT_EQ(second.status, 0);
+  EXPECT_EQ(second.out,
+            "2010:147\n2040:149\n2046:148\n2058:87 Doubly represented factor removed\n2058:107\n265367:0\n");
+  EXPECT_EQ(dir.get("checklog.txt"),
+            log + "2058:87 Doubly represented factor (991) removed\n2058:107 Missing factor > 2^16\n");
+  for (const auto& [name, bytes] : repaired) {
+    if (name == "checklog.txt" || name == "deb.txt") continue;
+    EXPECT_EQ(dir.get(name), bytes) << name;
   }
 }
 
