@@ -30,7 +30,13 @@ class RatioTable : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      const std::string name = run.benchmark_name();
+      std::string name = run.benchmark_name();
+      // Options that Google Benchmark appends to the name are no side.
+      for (const char* suffix : {"/real_time", "/manual_time"}) {
+        const std::string s(suffix);
+        if (name.size() > s.size() && name.compare(name.size() - s.size(), s.size(), s) == 0)
+          name.resize(name.size() - s.size());
+      }
       const auto slash = name.rfind('/');
       if (slash == std::string::npos) continue;
       const std::string key = name.substr(0, slash);

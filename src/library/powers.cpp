@@ -4,12 +4,16 @@
 // digits with a sliding window over the exponent; an even modulus takes the
 // plain square-and-multiply with a long division after every product. Both
 // give a^q mod n fully reduced for q >= 1, so the choice is invisible.
+#include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "arith.h"
 #include "kernel/limb64.h"
 #include "kernel/limbs.h"
+#include "library/long_division.h"
 
 namespace arith {
 
@@ -21,125 +25,146 @@ using detail::u64;
 bool low_bit_set(const word* x) { return (static_cast<uint>(x[1]) & 1u) != 0; }
 
 // --- Montgomery arithmetic modulo an odd n of at most 49 limbs --------------
+//
+// The word count K of the modulus is a template argument, so that the loops
+// of the small sizes, the checker's usual ones, unroll into straight code.
 
 constexpr int kMaxWords = 13;  // 49 limbs
 
-struct Montgomery {
-  int k = 0;           // words of the modulus
-  u64 n[kMaxWords]{};  // the modulus
-  u64 ninv = 0;        // -1 / n mod 2^64
-};
-
-using Residue = u64[kMaxWords];
-
-// out = a * b / 2^(64k) mod n, for a, b < n; out may be a or b.
-void mont_mul(const Montgomery& m, const u64* a, const u64* b, u64* out) {
-  const int k = m.k;
-  u64 t[kMaxWords + 2] = {};
-  for (int i = 0; i < k; ++i) {
-    const u64 bi = b[i];
+// out = t / 2^(64K) mod n for t < n 2^(64K), held in 2K words; t is
+// overwritten.
+template <int K>
+void mont_reduce(const u64* n, u64 ninv, u64* t, u64* out) {
+  u64 top = 0;  // the carry out of word i + K, owed to word i + K + 1
+  for (int i = 0; i < K; ++i) {
+    // Add the multiple of n that clears word i.
+    const u64 f = t[i] * ninv;
     u64 c = 0;
-    for (int j = 0; j < k; ++j) {
-      const u128 v = u128{a[j]} * bi + t[j] + c;
-      t[j] = static_cast<u64>(v);
+    for (int j = 0; j < K; ++j) {
+      const u128 v = u128{f} * n[j] + t[i + j] + c;
+      t[i + j] = static_cast<u64>(v);
       c = static_cast<u64>(v >> 64);
     }
-    u128 v = u128{t[k]} + c;
-    t[k] = static_cast<u64>(v);
-    t[k + 1] = static_cast<u64>(v >> 64);
-    // Add the multiple of n that clears the low word, and drop that word.
-    const u64 f = t[0] * m.ninv;
-    v = u128{f} * m.n[0] + t[0];
-    c = static_cast<u64>(v >> 64);
-    for (int j = 1; j < k; ++j) {
-      v = u128{f} * m.n[j] + t[j] + c;
-      t[j - 1] = static_cast<u64>(v);
-      c = static_cast<u64>(v >> 64);
-    }
-    v = u128{t[k]} + c;
-    t[k - 1] = static_cast<u64>(v);
-    t[k] = t[k + 1] + static_cast<u64>(v >> 64);
+    const u128 v = u128{t[i + K]} + c + top;
+    t[i + K] = static_cast<u64>(v);
+    top = static_cast<u64>(v >> 64);
   }
-  // t < 2n: one subtraction at most.
-  bool subtract = t[k] != 0;
+  // The result, t[K .. 2K) with the carry `top` above it, is below 2n: one
+  // subtraction at most.
+  const u64* r = t + K;
+  bool subtract = top != 0;
   if (!subtract) {
     subtract = true;
-    for (int j = k - 1; j >= 0; --j) {
-      if (t[j] != m.n[j]) {
-        subtract = t[j] > m.n[j];
+    for (int j = K - 1; j >= 0; --j) {
+      if (r[j] != n[j]) {
+        subtract = r[j] > n[j];
         break;
       }
     }
   }
   if (subtract) {
     u64 borrow = 0;
-    for (int j = 0; j < k; ++j) {
-      const u64 d = t[j] - m.n[j];
-      const u64 o = d - borrow;
-      borrow = static_cast<u64>(t[j] < m.n[j]) | static_cast<u64>(d < borrow);
-      t[j] = o;
+    for (int j = 0; j < K; ++j) {
+      const u64 d = r[j] - n[j];
+      out[j] = d - borrow;
+      borrow = static_cast<u64>(r[j] < n[j]) | static_cast<u64>(d < borrow);
     }
+  } else {
+    for (int j = 0; j < K; ++j) out[j] = r[j];
   }
-  for (int j = 0; j < k; ++j) out[j] = t[j];
 }
 
-// x mod n into k words, x a number of at most 98 limbs.
-void residue_of(const word* x, const word* nn, int k, u64* out) {
-  wide qh;
-  wide rm;
-  udiv(x, nn, qh, rm);
-  for (int j = 0; j < k; ++j) out[j] = 0;
-  detail::gather(rm, detail::limb_count(rm), out);
+// out = a * b / 2^(64K) mod n, for a, b < n; out may be a or b.
+template <int K>
+void mont_mul(const u64* n, u64 ninv, const u64* a, const u64* b, u64* out) {
+  u64 t[2 * K];
+  for (int i = 0; i < K; ++i) t[i] = 0;
+  for (int i = 0; i < K; ++i) {
+    const u64 bi = b[i];
+    u64 c = 0;
+    for (int j = 0; j < K; ++j) {
+      const u128 v = u128{a[j]} * bi + t[i + j] + c;
+      t[i + j] = static_cast<u64>(v);
+      c = static_cast<u64>(v >> 64);
+    }
+    t[i + K] = c;
+  }
+  mont_reduce<K>(n, ninv, t, out);
 }
 
+// out = a^2 / 2^(64K) mod n, for a < n; out may be a. The products of two
+// different words are formed once and doubled.
+template <int K>
+void mont_sqr(const u64* n, u64 ninv, const u64* a, u64* out) {
+  u64 t[2 * K];
+  for (int i = 0; i < 2 * K; ++i) t[i] = 0;
+  for (int i = 0; i < K - 1; ++i) {
+    const u64 ai = a[i];
+    u64 c = 0;
+    for (int j = i + 1; j < K; ++j) {
+      const u128 v = u128{ai} * a[j] + t[i + j] + c;
+      t[i + j] = static_cast<u64>(v);
+      c = static_cast<u64>(v >> 64);
+    }
+    t[i + K] = c;
+  }
+  u64 shifted = 0;
+  for (int i = 0; i < 2 * K; ++i) {
+    const u64 v = t[i];
+    t[i] = v << 1 | shifted;
+    shifted = v >> 63;
+  }
+  u64 c = 0;
+  for (int i = 0; i < K; ++i) {
+    const u128 sq = u128{a[i]} * a[i];
+    u128 v = u128{t[2 * i]} + static_cast<u64>(sq) + c;
+    t[2 * i] = static_cast<u64>(v);
+    v = u128{t[2 * i + 1]} + static_cast<u64>(sq >> 64) + static_cast<u64>(v >> 64);
+    t[2 * i + 1] = static_cast<u64>(v);
+    c = static_cast<u64>(v >> 64);
+  }
+  mont_reduce<K>(n, ninv, t, out);
+}
+
+// a^q mod nn for odd nn > 1 of K words, q > 0.
+template <int K>
 void power_montgomery(const word* a, const word* q, const word* nn, word* yy) {
-  Montgomery m;
-  const int nl = detail::limb_count(nn);
-  m.k = detail::gather(nn, nl, m.n);
+  u64 n[K];
+  detail::gather(nn, detail::limb_count(nn), n);
   // Newton's iteration doubles the correct low bits of the inverse: 5, 10,
   // 20, 40, 80.
-  u64 inv = (3 * m.n[0]) ^ 2;
-  for (int i = 0; i < 4; ++i) inv *= 2 - m.n[0] * inv;
-  m.ninv = 0 - inv;
+  u64 inv = (3 * n[0]) ^ 2;
+  for (int i = 0; i < 4; ++i) inv *= 2 - n[0] * inv;
+  const u64 ninv = 0 - inv;
 
-  // R = 2^(64k): R mod n is one in Montgomery form, R^2 mod n turns a
-  // residue into it.
-  wide big_r;
-  const int r_limbs = 4 * m.k + 1;
-  for (int i = 1; i < r_limbs; ++i) big_r[i] = 0;
-  big_r[r_limbs] = 1;
-  big_r[0] = static_cast<word>(2 * r_limbs);
-  Residue one_m;
-  residue_of(big_r, nn, m.k, one_m);
-  wide one_r;
-  detail::scatter(one_m, detail::limbs_in(one_m, m.k), one_r);
-  wider sq;
-  UMUL(one_r, one_r, sq);
-  Residue r2;
-  residue_of(sq, nn, m.k, r2);
-
-  Residue base;
-  residue_of(a, nn, m.k, base);
-  mont_mul(m, base, r2, base);
+  // With R = 2^(64K), x is held as x R mod n: one is R mod n, and the base
+  // is a R mod n, each the remainder of one division.
+  u64 x[kMaxWords + K];
+  u64 quotient[kMaxWords + 1];
+  for (int i = 0; i < K; ++i) x[i] = 0;
+  x[K] = 1;
+  u64 one_m[K];
+  detail::divide_words(x, K + 1, n, K, quotient, one_m);
+  const int na = detail::gather(a, detail::limb_count(a), x + K);
+  u64 g[16][K];
+  detail::divide_words(x, K + na, n, K, quotient, g[0]);
 
   // Odd powers base^1, base^3, ..., base^(2^w - 1) for a window of w bits.
   const int nq = detail::limb_count(q);
   const int bits = 16 * (nq - 1) + (16 - std::countl_zero(static_cast<uint>(q[nq])));
   const int w = bits <= 8 ? 1 : bits <= 40 ? 2 : bits <= 140 ? 3 : bits <= 450 ? 4 : 5;
-  Residue g[16];
-  for (int j = 0; j < m.k; ++j) g[0][j] = base[j];
   if (w > 1) {
-    Residue b2;
-    mont_mul(m, base, base, b2);
-    for (int i = 1; i < (1 << (w - 1)); ++i) mont_mul(m, g[i - 1], b2, g[i]);
+    u64 b2[K];
+    mont_sqr<K>(n, ninv, g[0], b2);
+    for (int i = 1; i < (1 << (w - 1)); ++i) mont_mul<K>(n, ninv, g[i - 1], b2, g[i]);
   }
   auto bit = [q](int i) { return (static_cast<uint>(q[1 + i / 16]) >> (i % 16)) & 1u; };
 
-  Residue acc{};
-  bool started = false;
+  u64 acc[K];
+  for (int j = 0; j < K; ++j) acc[j] = one_m[j];
   for (int i = bits - 1; i >= 0;) {
     if (bit(i) == 0) {
-      mont_mul(m, acc, acc, acc);
+      mont_sqr<K>(n, ninv, acc, acc);
       --i;
       continue;
     }
@@ -147,22 +172,31 @@ void power_montgomery(const word* a, const word* q, const word* nn, word* yy) {
     while (bit(l) == 0) ++l;
     unsigned value = 0;
     for (int t = i; t >= l; --t) value = value << 1 | bit(t);
-    if (started) {
-      for (int t = i; t >= l; --t) mont_mul(m, acc, acc, acc);
-      mont_mul(m, acc, g[value >> 1], acc);
+    if (i == bits - 1) {
+      // The first window: acc is one, so its squares are skipped.
+      for (int j = 0; j < K; ++j) acc[j] = g[value >> 1][j];
     } else {
-      for (int j = 0; j < m.k; ++j) acc[j] = g[value >> 1][j];
-      started = true;
+      for (int t = i; t >= l; --t) mont_sqr<K>(n, ninv, acc, acc);
+      mont_mul<K>(n, ninv, acc, g[value >> 1], acc);
     }
     i = l - 1;
   }
 
   // Out of Montgomery form: a product with 1.
-  Residue unit{};
-  unit[0] = 1;
-  mont_mul(m, acc, unit, acc);
-  detail::scatter(acc, detail::limbs_in(acc, m.k), yy);
+  u64 unit[K] = {1};
+  mont_mul<K>(n, ninv, acc, unit, acc);
+  detail::scatter(acc, detail::limbs_in(acc, K), yy);
 }
+
+using PowerFunction = void (*)(const word*, const word*, const word*, word*);
+
+template <int... K>
+constexpr std::array<PowerFunction, sizeof...(K)> power_table(std::integer_sequence<int, K...>) {
+  return {power_montgomery<K + 1>...};
+}
+
+// Entry K - 1 handles moduli of K words.
+constexpr auto kMontgomeryPowers = power_table(std::make_integer_sequence<int, kMaxWords>{});
 
 void power_by_division(const word* a, const word* q, const word* n, word* yy) {
   wide x;
@@ -228,7 +262,7 @@ void upowmod(const word* a, const word* q, const word* n, word* yy) {
     return;
   }
   if (low_bit_set(n) && detail::limb_count(n) <= kBigLimbs && detail::limb_count(a) <= kBigLimbs) {
-    power_montgomery(a, q, n, yy);
+    kMontgomeryPowers[static_cast<std::size_t>((detail::limb_count(n) + 3) / 4 - 1)](a, q, n, yy);
     return;
   }
   power_by_division(a, q, n, yy);

@@ -8,6 +8,7 @@
 #include "arith.h"
 #include "kernel/limb64.h"
 #include "kernel/limbs.h"
+#include "library/long_division.h"
 
 namespace arith {
 
@@ -19,9 +20,8 @@ using detail::u64;
 
 namespace {
 
-// Operands have at most 98 limbs: 25 words, and one more for the bits that
-// normalisation shifts out of the dividend.
-constexpr int kWords = 26;
+// Operands of udiv have at most 98 limbs: 25 words.
+constexpr int kWords = 25;
 
 // w[0 .. n) <<= s in place (0 <= s < 64), returning the bits shifted out.
 u64 shift_up(u64* w, int n, int s) {
@@ -37,41 +37,25 @@ u64 shift_up(u64* w, int n, int s) {
 
 }  // namespace
 
-void udiv(const word* uu, const word* dd, word* q, word* r) {
-  if (dd[0] == 2) {
-    // Read before q is written: q may be dd.
-    const uint hd = limb(dd, 1);
-    UMOV(uu, q);
-    const uint rem = UDIV1(q, hd);
-    r[1] = static_cast<word>(rem);
-    r[0] = 2;
-    return;
-  }
-  if (UCMP(uu, dd) < 0) {
-    UMOV(uu, r);
-    q[0] = 2;
-    q[1] = 0;
-    return;
-  }
+namespace detail {
 
-  // From here on uu and dd are read only through these copies, which is what
-  // lets q and r be either of them.
-  u64 u[kWords + 1] = {};
-  u64 d[kWords] = {};
-  u64 qw[kWords] = {};
-  const int nu = limb_count(uu);
-  const int nd = limb_count(dd);
-  int m = detail::gather(uu, nu, u);
-  const int n = detail::gather(dd, nd, d);
+void divide_words(const u64* x, int nx, const u64* dv, int nd, u64* quotient, u64* remainder) {
+  u64 u[kDivisionWords + 1];
+  u64 d[kDivisionWords] = {};
+  for (int i = 0; i < nx; ++i) u[i] = x[i];
+  for (int i = 0; i < nd; ++i) d[i] = dv[i];
+  const int m = nx;
+  const int n = nd;
   const int s = std::countl_zero(d[n - 1]);
   shift_up(d, n, s);
+  // The bits shifted out of the dividend make a word m that is below d's
+  // top word, so every window is below d * 2^64.
   u[m] = shift_up(u, m, s);
-  // u now has m + 1 words, its top word below d's top word.
   const Divisor top(d[n - 1]);
 
   if (n == 1) {
     u64 rem = u[m];
-    for (int j = m - 1; j >= 0; --j) qw[j] = detail::divide(rem, u[j], top, rem);
+    for (int j = m - 1; j >= 0; --j) quotient[j] = divide(rem, u[j], top, rem);
     u[0] = rem;
   } else {
     const u64 second = d[n - 2];
@@ -87,7 +71,7 @@ void udiv(const word* uu, const word* dd, word* q, word* r) {
         rhat = lo + top.d;
         rhat_fits = rhat >= lo;
       } else {
-        qhat = detail::divide(hi, lo, top, rhat);
+        qhat = divide(hi, lo, top, rhat);
       }
       // Knuth's test with the second digit: afterwards qhat is at most one
       // too large.
@@ -125,7 +109,7 @@ void udiv(const word* uu, const word* dd, word* q, word* r) {
         }
         u[j + n] += c;
       }
-      qw[j] = qhat;
+      quotient[j] = qhat;
     }
   }
 
@@ -134,9 +118,39 @@ void udiv(const word* uu, const word* dd, word* q, word* r) {
     for (int i = 0; i < n - 1; ++i) u[i] = u[i] >> s | u[i + 1] << (64 - s);
     u[n - 1] >>= s;
   }
-  const int words_of_q = m - n + 1;
-  detail::scatter(qw, detail::limbs_in(qw, words_of_q), q);
-  detail::scatter(u, detail::limbs_in(u, n), r);
+  for (int i = 0; i < n; ++i) remainder[i] = u[i];
+}
+
+}  // namespace detail
+
+void udiv(const word* uu, const word* dd, word* q, word* r) {
+  if (dd[0] == 2) {
+    // Read before q is written: q may be dd.
+    const uint hd = limb(dd, 1);
+    UMOV(uu, q);
+    const uint rem = UDIV1(q, hd);
+    r[1] = static_cast<word>(rem);
+    r[0] = 2;
+    return;
+  }
+  if (UCMP(uu, dd) < 0) {
+    UMOV(uu, r);
+    q[0] = 2;
+    q[1] = 0;
+    return;
+  }
+
+  // From here on uu and dd are read only through these copies, which is what
+  // lets q and r be either of them.
+  u64 u[kWords];
+  u64 d[kWords];
+  u64 qw[kWords];
+  u64 rw[kWords];
+  const int m = detail::gather(uu, limb_count(uu), u);
+  const int n = detail::gather(dd, limb_count(dd), d);
+  detail::divide_words(u, m, d, n, qw, rw);
+  detail::scatter(qw, detail::limbs_in(qw, m - n + 1), q);
+  detail::scatter(rw, detail::limbs_in(rw, n), r);
 }
 
 }  // namespace arith
