@@ -149,6 +149,13 @@ TEST(Walk, FactorsOfThe276Sequence) {
        as_is,
        "276:59 Malformed record removed\n276:59\n",
        "276:59 Malformed record removed\n"},
+      // Left in place, a record of an earlier term would be read for that
+      // term by the next run, once the removal has closed the gap before it.
+      {"record of an earlier term right after a removal",
+       [](Records& r) { r[36].insert(r[36].begin(), {ordinary(36, 65521), ordinary(20, 263)}); },
+       as_is,
+       "276:36 Factor which doesn't divide removed\n276:36 Malformed record removed\n276:59\n",
+       "276:36 Factor which doesn't divide removed\n276:36 Malformed record removed\n"},
       {"every kind in one file",
        [](Records& r) {
          r[36].clear();
