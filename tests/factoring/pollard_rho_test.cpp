@@ -189,6 +189,23 @@ TEST(PollardRho, EscapeEndsTheAttemptAfterItsBatchIsHandled) {
   EXPECT_EQ(r.lines.size(), 4u);
 }
 
+TEST(PollardRho, BatchesGrowToAThousandIterationsAfterTenThousand) {
+  // Two primes above 2^32: tens of thousands of iterations.
+  mpz_class a, b;
+  const mpz_class from = mpz_class(1) << 32;
+  mpz_nextprime(a.get_mpz_t(), from.get_mpz_t());
+  mpz_nextprime(b.get_mpz_t(), a.get_mpz_t());
+  RhoRun r = rho(a * b);
+  EXPECT_EQ(r.unfactored, 1);
+  ASSERT_GT(r.lines.size(), 2u);
+  ASSERT_GT(r.lines.back().tt, 20000) << "too few iterations to show the change";
+  for (std::size_t i = 1; i < r.lines.size(); ++i) {
+    if (r.lines[i].tt <= r.lines[i - 1].tt) break;  // a backtrack: lengths shrink
+    EXPECT_EQ(r.lines[i].tt - r.lines[i - 1].tt, r.lines[i - 1].tt < 10000 ? 100 : 1000)
+        << "after " << r.lines[i - 1].tt;
+  }
+}
+
 TEST(PollardRho, SplitsProductsOfTwoOrThreeMediumPrimes) {
   testsupport::Random rng;
   for (int round = 0; round < 16; ++round) {

@@ -54,14 +54,19 @@ TEST_F(PreFactor, EdgesOfTheTablePass) {
       {1, {}},
       {2, {{2, 1}}},
       {12, {{2, 2}, {3, 1}}},
+      {29, {{29, 1}}},        // 5 = floor(sqrt(29)) is tried, then 7 ends the pass
+      {10403, {{101, 1}, {103, 1}}},
       {65537, {{65537, 1}}},  // the pass stops after 257
       {mpz_class(4293001441), {{65521, 2}}},
       {mpz_class(2) * 3 * 3 * 251 * 257 * 257 * 257 * 65521, {{2, 1}, {3, 2}, {251, 1}, {257, 3}, {65521, 1}}},
   };
   for (const Case& c : cases) {
+    // The table decides all of these: no probable-prime test, so no draw.
+    factoring_test::ScriptedRandom draws({0});
     Result r = factor(c.n);
     EXPECT_EQ(r.entries, c.entries) << c.n.get_str() << ":" << show(r.entries);
     EXPECT_EQ(r.out, "") << c.n.get_str();
+    EXPECT_EQ(factoring_test::ScriptedRandom::calls(), 0) << c.n.get_str();
   }
 }
 

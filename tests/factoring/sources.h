@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <deque>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,7 +39,8 @@ class ScriptedRandom {
 
  private:
   static int draw() {
-    ++calls_;
+    // A fault that keeps rejecting the scripted draws would loop for ever.
+    if (++calls_ > 100000) throw std::runtime_error("the random script was drawn from too often");
     if (next_ == values_.size()) next_ = loop_from_;
     return values_[next_++];
   }
@@ -98,10 +100,20 @@ inline std::string capture_stdout(const std::function<void()>& body) {
   std::FILE* sink = std::tmpfile();
   const int saved = dup(STDOUT_FILENO);
   dup2(fileno(sink), STDOUT_FILENO);
-  body();
-  std::fflush(stdout);
-  dup2(saved, STDOUT_FILENO);
-  close(saved);
+  auto give_back = [&] {
+    std::fflush(stdout);
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+  };
+  try {
+    body();
+  } catch (...) {
+    // The failure must reach the test's own output.
+    give_back();
+    std::fclose(sink);
+    throw;
+  }
+  give_back();
   std::string text;
   std::rewind(sink);
   char buf[4096];
