@@ -90,8 +90,10 @@ inline int limbs_in(const u64* w, int words) {
 struct Divisor {
   u64 d;
   u64 v;  // floor((2^128 - 1) / d) - 2^64
+  // 2^128 - 1 - 2^64 d is (~d, ~0), whose top word is below d: a division
+  // with a one-word quotient, which the hardware does in one step.
   explicit Divisor(u64 normalised)
-      : d(normalised), v(static_cast<u64>(~u128{0} / normalised)) {}
+      : d(normalised), v(static_cast<u64>((u128{~normalised} << 64 | ~u64{0}) / normalised)) {}
 };
 
 // (hi, lo) / d with hi < d: returns the quotient, sets rem.

@@ -50,13 +50,16 @@ void UMUL1(uint w, const word* x, word* z) {
 // remainder and three limbs make a dividend below 2^64.
 uint UDIV1(word* x, uint w) {
   const int n = limb_count(x);
-  u64 r = 0;
+  // The top limbs that do not make a whole group go one at a time, in 32
+  // bits, where the hardware division is the cheaper one.
+  std::uint32_t r32 = 0;
   int k = n;
   for (; k >= 1 && k % 3 != 0; --k) {
-    const u64 v = r << 16 | limb(x, k);
-    set_limb(x, k, static_cast<std::uint32_t>(v / w));
-    r = v % w;
+    const std::uint32_t v = r32 << 16 | limb(x, k);
+    set_limb(x, k, v / w);
+    r32 = v % w;
   }
+  u64 r = r32;
   for (; k >= 3; k -= 3) {
     const u64 v = r << 48 | load_part(x, k - 2, 3);
     store_part(x, k - 2, 3, v / w);
@@ -68,9 +71,14 @@ uint UDIV1(word* x, uint w) {
 
 uint TDIV1(const word* x, uint w) {
   const int n = limb_count(x);
-  u64 r = 0;
+  // A number of up to two limbs is one 32-bit remainder, of up to four one
+  // 64-bit remainder; the trial divisions of small terms are mostly these.
+  if (n <= 2) return static_cast<uint>(static_cast<std::uint32_t>(load_part(x, 1, n)) % w);
+  if (n <= 4) return static_cast<uint>(load_part(x, 1, n) % w);
+  std::uint32_t r32 = 0;
   int k = n;
-  for (; k >= 1 && k % 3 != 0; --k) r = (r << 16 | limb(x, k)) % w;
+  for (; k % 3 != 0; --k) r32 = (r32 << 16 | limb(x, k)) % w;
+  u64 r = r32;
   for (; k >= 3; k -= 3) r = (r << 48 | load_part(x, k - 2, 3)) % w;
   return static_cast<uint>(r);
 }
