@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "checker/sequence_files.h"
 #include "host/fatal.h"
 #include "host/files.h"
 
@@ -19,6 +20,6 @@ void append_or_end(const char* log, const std::string& line) {
 
 void log_finding(const std::string& line) { append_or_end(kCheckLog, line); }
 
-void log_visit(const std::string& file_name) { append_or_end(kRunLog, file_name + "\n"); }
+void log_visit(const std::string& file_name) { append_or_end(kRunLog, printable_name(file_name) + "\n"); }
 
 }  // namespace checker

@@ -5,6 +5,7 @@
 
 #include "checker/logs.h"
 #include "checker/sequence_file.h"
+#include "checker/sequence_files.h"
 #include "checker/start_number.h"
 #include "host/console.h"
 #include "host/fatal.h"
@@ -169,16 +170,17 @@ bool walk(SequenceImage& image, const std::string& name, const word* start, Prog
 void seq_audit(const char* fileName) {
   const std::string file_name = fileName;
   const std::string name = base_name(file_name);
+  const std::string shown = printable_name(file_name);
   if (!is_start_number(name)) {
-    std::printf("%s: not a start number, file skipped\n", file_name.c_str());
-    log_finding(name + ":0 Not a start number, file skipped\n");
+    std::printf("%s: not a start number, file skipped\n", shown.c_str());
+    log_finding(printable_name(name) + ":0 Not a start number, file skipped\n");
     return;
   }
 
   SequenceImage image;
   switch (image.load(file_name)) {
     case SequenceImage::Load::cannot_open:
-      std::printf("\nCouldn't open %s\n", file_name.c_str());
+      std::printf("\nCouldn't open %s\n", shown.c_str());
       host::fatal_exit(1);
     case SequenceImage::Load::too_large:
       std::printf("Error: buffer too small\n");
@@ -191,7 +193,7 @@ void seq_audit(const char* fileName) {
   arith::string_to_number(name.c_str(), 10, start);
   Progress progress(arith::number_to_string(start, 10), host::stdout_is_terminal());
   if (walk(image, name, start, progress) && !host::write_file_atomically(file_name, image.bytes(), false)) {
-    std::printf("\nCouldn't write %s\n", file_name.c_str());
+    std::printf("\nCouldn't write %s\n", shown.c_str());
     host::fatal_exit(1);
   }
 }

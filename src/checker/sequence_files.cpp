@@ -14,6 +14,21 @@ bool is_sequence_file_name(const std::string& name) {
          host::same_ignoring_case(name.substr(name.size() - kExtension), ".alq");
 }
 
+std::string printable_name(const std::string& name) {
+  std::string shown;
+  for (char ch : name) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    if (c >= 0x20 && c != 0x7F) {
+      shown += ch;
+      continue;
+    }
+    char escaped[5];
+    std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+    shown += escaped;
+  }
+  return shown;
+}
+
 std::vector<std::string> sequence_files(const std::string& dir) {
   std::vector<std::string> names;
   if (!host::regular_files(dir, names)) {

@@ -10,6 +10,11 @@ namespace checker {
 // program's own temporary files begin with ".").
 bool is_sequence_file_name(const std::string& name);
 
+// The name as it is shown and logged: a control character (a line end
+// among them) would let a file name forge lines of the logs, so each is
+// written as \xNN; every other byte stands as the directory holds it.
+std::string printable_name(const std::string& name);
+
 // The regular files of `dir` (links are not followed) with sequence-file
 // names, in ascending byte order. Ends the program with a message when the
 // directory cannot be read.

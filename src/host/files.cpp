@@ -146,9 +146,9 @@ std::string program_directory() {
   return path.substr(0, slash + 1);
 }
 
-ReadResult read_regular_file(const std::string& path, std::size_t limit, std::string& bytes) {
+ReadResult read_regular_file(const std::string& path, std::size_t limit, std::string& bytes, bool follow_links) {
   bytes.clear();
-  Descriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (follow_links ? 0 : O_NOFOLLOW)));
   if (fd.get() < 0) return ReadResult::cannot_open;
   struct stat st;
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return ReadResult::cannot_open;

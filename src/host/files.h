@@ -34,9 +34,10 @@ enum class ReadResult { ok, cannot_open, too_large };
 
 // Reads the regular file at `path` whole into `bytes`. A file of `limit`
 // bytes or more is not read on (too_large, with `bytes` holding its first
-// `limit` bytes). Never follows a symbolic link and never blocks on a FIFO or
-// a device: anything but a regular file is cannot_open.
-ReadResult read_regular_file(const std::string& path, std::size_t limit, std::string& bytes);
+// `limit` bytes). Never blocks on a FIFO or a device: anything but a regular
+// file is cannot_open, and so is a symbolic link unless `follow_links`.
+ReadResult read_regular_file(const std::string& path, std::size_t limit, std::string& bytes,
+                             bool follow_links = false);
 
 // Replaces or creates the file at `path` with `bytes` so that a reader, a
 // crash or a full disk sees either the old file whole or the new one whole.

@@ -68,8 +68,9 @@ void read_primetable() {
     std::optional<std::string> path = host::find_ignoring_case(prefix, kTableName);
     if (!path) continue;
     std::string bytes;
-    // Words after the table are ignored, so reading stops after it.
-    if (host::read_regular_file(*path, kTableBytes, bytes) == host::ReadResult::cannot_open) continue;
+    // Words after the table are ignored, so reading stops after it. A table
+    // may well be a link to one kept elsewhere.
+    if (host::read_regular_file(*path, kTableBytes, bytes, true) == host::ReadResult::cannot_open) continue;
     if (!holds_the_primes(bytes)) table_failure("\nPRIMETAB.BIN is damaged\n");
     for (int i = 0; i < kPrimeCount; ++i)
       pt[i] = static_cast<uint>(static_cast<unsigned char>(bytes[2 * i]) |

@@ -102,6 +102,17 @@ TEST(Batch, NamesThatAreNoStartNumbersAreSkipped) {
   for (const std::string& name : skipped) EXPECT_EQ(dir.get(name), contents) << name;
 }
 
+TEST(Batch, ControlCharactersInNamesCannotForgeLogLines) {
+  Workdir dir;
+  const std::string name = "7\n276:5 Factor inserted: 263\x7F.alq";
+  dir.put(name, "");
+  RunResult r = dir.run();
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "7\\x0A276:5 Factor inserted: 263\\x7F.alq: not a start number, file skipped\n");
+  EXPECT_EQ(dir.get("checklog.txt"), "7\\x0A276:5 Factor inserted: 263\\x7F:0 Not a start number, file skipped\n");
+  EXPECT_EQ(dir.get("deb.txt"), "7\\x0A276:5 Factor inserted: 263\\x7F.alq\n");
+}
+
 TEST(Batch, FileSizes) {
   struct Size {
     std::size_t bytes;

@@ -98,6 +98,17 @@ TEST(PrimeTable, SearchOrderAndCheck) {
   }
 }
 
+TEST(PrimeTable, TableMayBeALink) {
+  Workdir dir(false);
+  const std::string program = own_copy(dir);
+  testsupport::write_file(dir.root() + "/kept-elsewhere.bin", gmp_table(arith::kPrimeCount));
+  std::filesystem::create_symlink(dir.root() + "/kept-elsewhere.bin", dir / "PRIMETAB.BIN");
+  dir.put("7.alq", "");
+  RunResult r = dir.run_program(program);
+  EXPECT_EQ(r.out, "7:0\n");
+  EXPECT_EQ(r.status, 0);
+}
+
 TEST(PrimeTable, GeneratorWritesTheTableThatTheReaderExpects) {
   Workdir dir(false);
   dir.put("primetab.bin", "an older file of another length");
