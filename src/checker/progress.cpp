@@ -9,7 +9,8 @@ std::string Progress::line() const { return start_ + ":" + std::to_string(shown_
 void Progress::term(int u) {
   shown_ = u;
   if (!terminal_) return;
-  std::fputs(("\r" + line()).c_str(), stdout);
+  std::fputc('\r', stdout);
+  std::fputs(line().c_str(), stdout);
   std::fflush(stdout);
 }
 
