@@ -31,28 +31,59 @@ bool low_bit_set(const word* x) { return (static_cast<uint>(x[1]) & 1u) != 0; }
 
 constexpr int kMaxWords = 13;  // 49 limbs
 
-// out = t / 2^(64K) mod n for t < n 2^(64K), held in 2K words; t is
-// overwritten.
-template <int K>
-void mont_reduce(const u64* n, u64 ninv, u64* t, u64* out) {
-  u64 top = 0;  // the carry out of word i + K, owed to word i + K + 1
-  for (int i = 0; i < K; ++i) {
-    // Add the multiple of n that clears word i.
-    const u64 f = t[i] * ninv;
-    u64 c = 0;
-    for (int j = 0; j < K; ++j) {
-      const u128 v = u128{f} * n[j] + t[i + j] + c;
-      t[i + j] = static_cast<u64>(v);
-      c = static_cast<u64>(v >> 64);
-    }
-    const u128 v = u128{t[i + K]} + c + top;
-    t[i + K] = static_cast<u64>(v);
-    top = static_cast<u64>(v >> 64);
+// A column sum of products: a 128-bit accumulator and a count of its
+// overflows, which is the third word.
+struct Column {
+  u128 acc = 0;
+  u64 over = 0;
+  void add(u64 x, u64 y) {
+    const u128 p = u128{x} * y;
+    acc += p;
+    over += static_cast<u64>(acc < p);
   }
-  // The result, t[K .. 2K) with the carry `top` above it, is below 2n: one
-  // subtraction at most.
-  const u64* r = t + K;
-  bool subtract = top != 0;
+  void add(const Column& c) {
+    acc += c.acc;
+    over += c.over + static_cast<u64>(acc < c.acc);
+  }
+  void twice() {
+    over = over << 1 | static_cast<u64>(acc >> 127);
+    acc <<= 1;
+  }
+  u64 low() const { return static_cast<u64>(acc); }
+  // Moves on to the next column: the low word is done.
+  void next() {
+    acc = acc >> 64 | u128{over} << 64;
+    over = 0;
+  }
+};
+
+// The column-wise Montgomery reduction of a product whose columns `column(i)`
+// supplies (i = 0 .. 2K - 2): out = product / 2^(64K) mod n, for a product
+// below n 2^(64K). The multiples of n that clear the low words are found and
+// added column by column along with the product, so no product waits on the
+// carries of another.
+template <int K, class Columns>
+void mont_columns(const u64* n, u64 ninv, Columns column, u64* out) {
+  u64 m[K];
+  u64 r[K + 1];
+  Column c;
+  for (int i = 0; i < K; ++i) {
+    c.add(column(i));
+    for (int j = 0; j < i; ++j) c.add(m[j], n[i - j]);
+    m[i] = c.low() * ninv;
+    c.add(m[i], n[0]);  // the low word is now zero
+    c.next();
+  }
+  for (int i = K; i < 2 * K - 1; ++i) {
+    c.add(column(i));
+    for (int j = i - K + 1; j < K; ++j) c.add(m[j], n[i - j]);
+    r[i - K] = c.low();
+    c.next();
+  }
+  r[K - 1] = c.low();
+  r[K] = static_cast<u64>(c.acc >> 64);
+  // The result is below 2n: one subtraction at most.
+  bool subtract = r[K] != 0;
   if (!subtract) {
     subtract = true;
     for (int j = K - 1; j >= 0; --j) {
@@ -77,53 +108,27 @@ void mont_reduce(const u64* n, u64 ninv, u64* t, u64* out) {
 // out = a * b / 2^(64K) mod n, for a, b < n; out may be a or b.
 template <int K>
 void mont_mul(const u64* n, u64 ninv, const u64* a, const u64* b, u64* out) {
-  u64 t[2 * K];
-  for (int i = 0; i < K; ++i) t[i] = 0;
-  for (int i = 0; i < K; ++i) {
-    const u64 bi = b[i];
-    u64 c = 0;
-    for (int j = 0; j < K; ++j) {
-      const u128 v = u128{a[j]} * bi + t[i + j] + c;
-      t[i + j] = static_cast<u64>(v);
-      c = static_cast<u64>(v >> 64);
-    }
-    t[i + K] = c;
-  }
-  mont_reduce<K>(n, ninv, t, out);
+  mont_columns<K>(n, ninv, [a, b](int i) {
+    Column c;
+    const int first = i < K ? 0 : i - K + 1;
+    const int last = i < K ? i : K - 1;
+    for (int j = first; j <= last; ++j) c.add(a[j], b[i - j]);
+    return c;
+  }, out);
 }
 
 // out = a^2 / 2^(64K) mod n, for a < n; out may be a. The products of two
 // different words are formed once and doubled.
 template <int K>
 void mont_sqr(const u64* n, u64 ninv, const u64* a, u64* out) {
-  u64 t[2 * K];
-  for (int i = 0; i < 2 * K; ++i) t[i] = 0;
-  for (int i = 0; i < K - 1; ++i) {
-    const u64 ai = a[i];
-    u64 c = 0;
-    for (int j = i + 1; j < K; ++j) {
-      const u128 v = u128{ai} * a[j] + t[i + j] + c;
-      t[i + j] = static_cast<u64>(v);
-      c = static_cast<u64>(v >> 64);
-    }
-    t[i + K] = c;
-  }
-  u64 shifted = 0;
-  for (int i = 0; i < 2 * K; ++i) {
-    const u64 v = t[i];
-    t[i] = v << 1 | shifted;
-    shifted = v >> 63;
-  }
-  u64 c = 0;
-  for (int i = 0; i < K; ++i) {
-    const u128 sq = u128{a[i]} * a[i];
-    u128 v = u128{t[2 * i]} + static_cast<u64>(sq) + c;
-    t[2 * i] = static_cast<u64>(v);
-    v = u128{t[2 * i + 1]} + static_cast<u64>(sq >> 64) + static_cast<u64>(v >> 64);
-    t[2 * i + 1] = static_cast<u64>(v);
-    c = static_cast<u64>(v >> 64);
-  }
-  mont_reduce<K>(n, ninv, t, out);
+  mont_columns<K>(n, ninv, [a](int i) {
+    Column c;
+    const int first = i < K ? 0 : i - K + 1;
+    for (int j = first; j < i - j; ++j) c.add(a[j], a[i - j]);
+    c.twice();
+    if (i % 2 == 0) c.add(a[i / 2], a[i / 2]);
+    return c;
+  }, out);
 }
 
 // a^q mod nn for odd nn > 1 of K words, q > 0.
