@@ -25,3 +25,31 @@ build/release/bench/bench_arith --benchmark_min_time=0.01
 build/release/bench/bench_audit --benchmark_min_time=0.01
 
 suite sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSEQAUDIT_SANITIZE=ON
+
+# The fuzz targets (one per fuzz/*.cpp), built with clang's libFuzzer under
+# AddressSanitizer and UndefinedBehaviorSanitizer, each run for a bounded time
+# from its seeds in fuzz/corpus/, which stay read-only: what a run adds goes
+# to a temporary folder. Any finding fails the run; the input that shows it
+# is kept in build/fuzz/findings/ with the fuzzer's log.
+echo "=== fuzz targets ==="
+cmake -S . -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DSEQAUDIT_TESTS=OFF -DSEQAUDIT_FUZZ=ON
+cmake --build build/fuzz -j "${jobs}" --target fuzzers
+findings=build/fuzz/findings
+mkdir -p "${findings}"
+scratch=$(mktemp -d)
+trap 'rm -rf "${scratch}"' EXIT
+declare -A seconds=([walk]=25 [radix]=15 [division]=20)
+for src in fuzz/*.cpp; do
+  target=$(basename "${src}" .cpp)
+  mkdir "${scratch}/${target}"
+  echo "fuzz_${target}: ${seconds[${target}]:-15} s"
+  if ! "build/fuzz/fuzz/fuzz_${target}" -max_total_time="${seconds[${target}]:-15}" -timeout=20 \
+      -artifact_prefix="${findings}/${target}-" "${scratch}/${target}" "fuzz/corpus/${target}" \
+      > "${findings}/${target}.log" 2>&1; then
+    tail -n 60 "${findings}/${target}.log"
+    echo "fuzz_${target} found a fault; the input is in ${findings}/"
+    exit 1
+  fi
+  tail -n 1 "${findings}/${target}.log"
+done
