@@ -220,6 +220,19 @@ TEST(Walk, ConstructedStartNumbers) {
   ASSERT_GE(checkertest::sigma_minus_n(below), two780);
   const std::string b = below.get_str(), t = two780.get_str();
 
+  // The product of the first 100 primes, 2 to 541: a factor list of 100
+  // entries, with records for the 45 primes from 257 to 523.
+  mpz_class primorial = 1;
+  Words primorial_records;
+  for (mpz_class q = 2; q <= 541; mpz_nextprime(q.get_mpz_t(), q.get_mpz_t())) {
+    primorial *= q;
+    if (q < 257 || q == 541) continue;
+    Words r = ordinary(0, q);
+    primorial_records.insert(primorial_records.end(), r.begin(), r.end());
+  }
+  ASSERT_LT(primorial, two780);
+  const std::string pr = primorial.get_str();
+
   auto cat = [](std::initializer_list<Words> parts) {
     Words all;
     for (const Words& w : parts) all.insert(all.end(), w.begin(), w.end());
@@ -248,6 +261,7 @@ TEST(Walk, ConstructedStartNumbers) {
       {"extended record larger than any term", 2 * p, cat({extended(0, huge), extended(0, p)}), extended(0, p),
        s2p + ":0 Factor which doesn't divide removed\n" + s2p + ":0\n",
        s2p + ":0 Factor which doesn't divide removed\n"},
+      {"a hundred distinct prime factors", primorial, primorial_records, primorial_records, pr + ":0\n", ""},
       {"start number too large", two780, {}, {}, t + ":0 Term too large\n" + t + ":0\n",
        t + ":0 Term too large\n"},
       {"term too large after a repair: the repair is written", below,
