@@ -169,7 +169,7 @@ TEST(Batch, UnreadableFileEndsTheBatch) {
   ASSERT_EQ(chmod((dir / "276.alq").c_str(), 0), 0);
   testsupport::RunOptions options;
   options.as_nobody = true;  // root reads any file
-  RunResult r = dir.run(options);
+  RunResult r = dir.run_program(dir.own_program(), options);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "\nCouldn't open 276.alq\n");
   EXPECT_EQ(dir.get("deb.txt"), "276.alq\n");

@@ -35,15 +35,6 @@ std::string damaged_word(int index, unsigned value) {
   return t;
 }
 
-// A copy of the program in a folder of its own below the temporary
-// directory, so that the table beside the built program is out of reach.
-std::string own_copy(const Workdir& dir) {
-  std::filesystem::create_directories(dir.root() + "/bin");
-  std::string program = dir.root() + "/bin/seqaudit";
-  std::filesystem::copy_file(testsupport::built("seqaudit"), program);
-  return program;
-}
-
 TEST(PrimeTable, GmpAgreesWithTheBuiltTable) {
   EXPECT_EQ(checkertest::prime_table_bytes(), gmp_table(arith::kPrimeCount));
 }
@@ -87,7 +78,7 @@ TEST(PrimeTable, SearchOrderAndCheck) {
   for (const Placement& p : placements) {
     SCOPED_TRACE(p.what);
     Workdir dir(false);
-    const std::string program = own_copy(dir);
+    const std::string program = dir.own_program();
     for (const auto& [path, bytes] : p.files) testsupport::write_file(dir.root() + "/" + path, bytes);
     dir.put("7.alq", "");
     RunResult r = dir.run_program(program);
@@ -100,7 +91,7 @@ TEST(PrimeTable, SearchOrderAndCheck) {
 
 TEST(PrimeTable, TableMayBeALink) {
   Workdir dir(false);
-  const std::string program = own_copy(dir);
+  const std::string program = dir.own_program();
   testsupport::write_file(dir.root() + "/kept-elsewhere.bin", gmp_table(arith::kPrimeCount));
   std::filesystem::create_symlink(dir.root() + "/kept-elsewhere.bin", dir / "PRIMETAB.BIN");
   dir.put("7.alq", "");
@@ -117,7 +108,7 @@ TEST(PrimeTable, GeneratorWritesTheTableThatTheReaderExpects) {
   EXPECT_EQ(r.out, "Generating Prime Table\n 2 3 5 7 11 13 17 19 23 29\n 65479 65497 65519 65521\n");
   EXPECT_EQ(dir.get("primetab.bin"), gmp_table(arith::kPrimeCount));
   dir.put("7.alq", "");
-  EXPECT_EQ(dir.run_program(own_copy(dir)).out, "7:0\n");
+  EXPECT_EQ(dir.run_program(dir.own_program()).out, "7:0\n");
 }
 
 TEST(PrimeTable, GeneratorSizes) {

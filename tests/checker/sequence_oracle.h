@@ -67,6 +67,10 @@ class Workdir {
   // Names in the working directory, sorted.
   std::vector<std::string> names() const;
   testsupport::RunResult run(testsupport::RunOptions options = {}) const;
+  // A copy of the built program in a folder of its own below the temporary
+  // directory: out of reach of the table beside the built program, and
+  // runnable by an unprivileged user wherever the build tree lies.
+  std::string own_program() const;
   testsupport::RunResult run_program(const std::string& program, testsupport::RunOptions options = {}) const;
 
  private:
