@@ -111,6 +111,17 @@ TEST(PrimeTable, GeneratorWritesTheTableThatTheReaderExpects) {
   EXPECT_EQ(dir.run_program(dir.own_program()).out, "7:0\n");
 }
 
+TEST(PrimeTable, GeneratorThatCannotWriteSaysSo) {
+  Workdir dir(false);
+  std::filesystem::create_directory(dir / "primetab.bin");  // cannot be replaced by a file
+  RunResult r = dir.run_program(testsupport::built("primegen"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out,
+            "Generating Prime Table\n 2 3 5 7 11 13 17 19 23 29\n 65479 65497 65519 65521\n"
+            "\nCouldn't write primetab.bin\n");
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"primetab.bin"});
+}
+
 TEST(PrimeTable, GeneratorSizes) {
   struct Size {
     int k_max;
