@@ -3,14 +3,17 @@
 // 16-bit kernel. The files are written once by seqgen (and kept in the build
 // tree for later runs), then a few records are damaged so that every kind of
 // repair happens. Each iteration audits a fresh copy of the directory; the
-// figure is terms audited per second, and the table at the end gives the
-// baseline's time over the new one's.
+// figure is terms audited per second of the audit's processor time, and the
+// tables at the end give the baseline's time over the new one's, by processor
+// time and by the wall clock.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -97,9 +100,10 @@ void spill(const fs::path& p, const std::string& bytes) {
 }
 
 // Runs program with args in dir, standard output into out_file; the exit
-// status, or -1 if it could not be run.
+// status, or -1 if it could not be run. cpu_seconds, if given, receives the
+// processor time (user and system) the program took.
 int run(const std::string& program, const std::vector<std::string>& args, const fs::path& dir,
-        const fs::path& out_file) {
+        const fs::path& out_file, double* cpu_seconds = nullptr) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
@@ -115,7 +119,12 @@ int run(const std::string& program, const std::vector<std::string>& args, const 
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) return -1;
   int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
+  struct rusage usage {};
+  if (wait4(pid, &status, 0, &usage) != pid) return -1;
+  if (cpu_seconds != nullptr) {
+    *cpu_seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                   static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+  }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -256,17 +265,24 @@ Outcome audit_once(const char* program, const fs::path& work) {
 
 long terms = 0;
 
+// Timed by the processor time of the audit process: the writes of repaired
+// files wait for the disk, and how long depends on everything else the
+// machine does. The wall clock is reported beside it.
 void audit(benchmark::State& state, const char* program) {
   const fs::path work = fs::path(BENCH_DATA_DIR) / "work";
+  double wall = 0;
   for (auto _ : state) {
-    state.PauseTiming();
     fresh_copy(work);
-    state.ResumeTiming();
-    if (run(program, {}, work, "/dev/null") != 0) state.SkipWithError("the audit failed");
+    double cpu = 0;
+    const auto start = std::chrono::steady_clock::now();
+    if (run(program, {}, work, "/dev/null", &cpu) != 0) state.SkipWithError("the audit failed");
+    wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.SetIterationTime(cpu);
   }
   state.counters["terms"] = static_cast<double>(terms);
   state.counters["terms/s"] = benchmark::Counter(static_cast<double>(terms),
                                                  benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["wall_ms"] = benchmark::Counter(wall * 1e3, benchmark::Counter::kAvgIterations);
 }
 
 }  // namespace
@@ -301,10 +317,10 @@ int main(int argc, char** argv) {
   const std::string name = "audit/" + std::to_string(terms) + "_terms/";
   benchmark::RegisterBenchmark((name + "new").c_str(), audit, SEQAUDIT_NEW)
       ->Unit(benchmark::kMillisecond)
-      ->UseRealTime();
+      ->UseManualTime();
   benchmark::RegisterBenchmark((name + "baseline").c_str(), audit, SEQAUDIT_BASELINE)
       ->Unit(benchmark::kMillisecond)
-      ->UseRealTime();
+      ->UseManualTime();
   bench::RatioTable table("baseline", "new", "baseline / new", 1e3, "ms");
   benchmark::RunSpecifiedBenchmarks(&table);
   benchmark::Shutdown();

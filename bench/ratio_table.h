@@ -49,6 +49,13 @@ class RatioTable : public benchmark::ConsoleReporter {
       }
       if (side == ours_) ours_time_[key] = seconds;
       if (side == theirs_) theirs_time_[key] = seconds;
+      // A benchmark that times something other than the wall clock may
+      // report the wall clock as well, in milliseconds per iteration.
+      const auto wall = run.counters.find("wall_ms");
+      if (wall != run.counters.end()) {
+        if (side == ours_) ours_wall_[key] = wall->second.value / 1e3;
+        if (side == theirs_) theirs_wall_[key] = wall->second.value / 1e3;
+      }
     }
   }
 
@@ -67,6 +74,22 @@ class RatioTable : public benchmark::ConsoleReporter {
       std::printf("| %s | %s | %.2f | %.3f | %.3f |\n", op.c_str(), size.c_str(), a / b,
                   a * unit_, b * unit_);
     }
+    if (!ours_wall_.empty()) {
+      std::printf("\nWall clock:\n\n| operation | limbs | %s | %s (%s) | %s (%s) |\n",
+                  ratio_title_.c_str(), ours_.c_str(), unit_name_.c_str(), theirs_.c_str(),
+                  unit_name_.c_str());
+      std::printf("|---|---:|---:|---:|---:|\n");
+      for (const std::string& key : keys_) {
+        if (!ours_wall_.count(key) || !theirs_wall_.count(key)) continue;
+        const double a = ours_wall_[key];
+        const double b = theirs_wall_[key];
+        const auto slash = key.rfind('/');
+        const std::string op = slash == std::string::npos ? key : key.substr(0, slash);
+        const std::string size = slash == std::string::npos ? "" : key.substr(slash + 1);
+        std::printf("| %s | %s | %.2f | %.3f | %.3f |\n", op.c_str(), size.c_str(), a / b,
+                    a * unit_, b * unit_);
+      }
+    }
     std::fflush(stdout);
   }
 
@@ -80,6 +103,8 @@ class RatioTable : public benchmark::ConsoleReporter {
   std::vector<std::string> keys_;
   std::map<std::string, double> ours_time_;
   std::map<std::string, double> theirs_time_;
+  std::map<std::string, double> ours_wall_;
+  std::map<std::string, double> theirs_wall_;
 };
 
 }  // namespace bench

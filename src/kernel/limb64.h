@@ -56,6 +56,16 @@ inline void store_part(word* x, int first, int count, u64 v) {
   for (int i = 0; i < count; ++i) x[first + i] = static_cast<word>(static_cast<uint>(v >> (16 * i)));
 }
 
+// Words first .. first + count - 1 of x into the same places of y, four at a
+// time; short copies are the common ones, and a call of the library's block
+// copy costs more than they do.
+inline void copy_words(const word* x, word* y, int first, int count) {
+  int i = first;
+  const int end = first + count;
+  for (; i + 4 <= end; i += 4) store4(y, i, load4(x, i));
+  for (; i < end; ++i) y[i] = x[i];
+}
+
 // The n limbs of x (array indexes 1 .. n) into ceil(n / 4) words of w, the
 // top word padded with zero bits; returns the word count.
 inline int gather(const word* x, int n, u64* w) {

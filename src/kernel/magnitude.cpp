@@ -6,7 +6,6 @@
 // destination is written, and word 0, which both operands still need for
 // their lengths, goes last.
 #include <cstdint>
-#include <cstring>
 
 #include "arith.h"
 #include "kernel/limb64.h"
@@ -25,7 +24,7 @@ using detail::u64;
 
 void UMOV(const word* x, word* y) {
   if (x == y) return;
-  std::memcpy(y, x, sizeof(word) * static_cast<std::size_t>(limb_count(x) + 1));
+  detail::copy_words(x, y, 0, limb_count(x) + 1);
 }
 
 int UCMP(const word* x, const word* y) {
@@ -65,8 +64,7 @@ void UADD(const word* x, const word* y, word* z) {
     set_limb(z, k, v);
     carry = v >> 16;
   }
-  if (k <= nl && z != l)
-    std::memcpy(z + k, l + k, sizeof(word) * static_cast<std::size_t>(nl - k + 1));
+  if (k <= nl && z != l) detail::copy_words(l, z, k, nl - k + 1);
   int n = nl;
   if (carry != 0) set_limb(z, ++n, 1);
   set_length(z, n);
@@ -95,8 +93,7 @@ void USUB(const word* x, const word* y, word* z) {
     set_limb(z, k, v);
     borrow = (v >> 16) & 1;
   }
-  if (k <= nx && z != x)
-    std::memcpy(z + k, x + k, sizeof(word) * static_cast<std::size_t>(nx - k + 1));
+  if (k <= nx && z != x) detail::copy_words(x, z, k, nx - k + 1);
   int n = nx;
   while (n > 1 && limb(z, n) == 0) --n;
   set_length(z, n);
