@@ -127,15 +127,29 @@ void append_term(std::vector<uint>& image, int term, const Factors& f) {
   for (int i : stored) checker::append_record(image, term, f.p[i]);
 }
 
-void show_progress(int term, const word* n) {
-  std::printf("\rTerm %5d: %3d digits ", term, digits_of(n));
-  std::fflush(stdout);
-}
+// The one progress line on a terminal: the term being factored and its size.
+// Pollard rho writes its own line over it and blanks that at its end.
+class Progress {
+ public:
+  explicit Progress(bool terminal) : terminal_(terminal) {}
+  void show(int term, const word* n) {
+    if (!terminal_) return;
+    std::printf("\rTerm %5d: %3d digits ", term, digits_of(n));
+    std::fflush(stdout);
+    shown_ = true;
+  }
+  // Before any other line, so that it starts at a clean line.
+  void clear() {
+    if (!shown_) return;
+    std::printf("\r%35s\r", "");
+    std::fflush(stdout);
+    shown_ = false;
+  }
 
-void clear_progress() {
-  std::printf("\r%35s\r", "");
-  std::fflush(stdout);
-}
+ private:
+  bool terminal_;
+  bool shown_ = false;
+};
 
 }  // namespace
 
@@ -169,20 +183,20 @@ int main(int argc, char** argv) {
 
   arith::read_primetable();
 
-  const bool terminal = host::stdout_is_terminal();
+  Progress progress(host::stdout_is_terminal());
   std::vector<arith::uint> image;
   static Factors factors;
   int term = 0;
   for (; term < terms; ++term) {
     if (arith::UCMP(n, arith::one) == 0) break;
     if (arith::UCMP(n, limit) >= 0) {
-      if (terminal) clear_progress();
+      progress.clear();
       std::printf("Term %d reaches 2^780; the sequence ends before it\n", term);
       break;
     }
-    if (terminal) show_progress(term, n);
+    progress.show(term, n);
     if (!factor_term(n, factors)) {
-      if (terminal) clear_progress();
+      progress.clear();
       std::printf("Term %d (%d digits) could not be factored; the sequence ends before it\n", term,
                   digits_of(n));
       break;
@@ -191,14 +205,14 @@ int main(int argc, char** argv) {
     append_term(image, term, factors);
     if (image.size() >= checker::kImageWords) {
       image.resize(before);
-      if (terminal) clear_progress();
+      progress.clear();
       std::printf("Term %d would make the file too large for seqaudit; the sequence ends before it\n",
                   term);
       break;
     }
     arith::sumdiv(n, factors.p, factors.alfa, &factors.count, n);
   }
-  if (terminal) clear_progress();
+  progress.clear();
   if (term == 0) {
     std::printf("Nothing written\n");
     host::fatal_exit(1);

@@ -3,6 +3,12 @@
 // seqaudit's verdict on them, and the refusals.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -253,6 +259,104 @@ TEST_F(Seqgen, SharedSequences2000To2100MatchAndAuditClean) {
   }
   ASSERT_EQ(files.size(), 101u);
   expect_audit_clean(files);
+}
+
+// Runs seqgen with a pseudo-terminal as its keyboard and screen; `typed`
+// is waiting on the keyboard before it starts. Returns what the screen
+// showed; `status` gets the exit status, `modes` the terminal's line modes
+// after the end.
+std::string seqgen_on_terminal(const std::string& dir, const std::vector<std::string>& args,
+                               const std::string& typed, int& status, tcflag_t& modes) {
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) throw std::runtime_error("no pty");
+  const std::string name = ptsname(master);
+  int slave = open(name.c_str(), O_RDWR | O_NOCTTY);
+  if (write(master, typed.data(), typed.size()) != static_cast<ssize_t>(typed.size())) throw std::runtime_error("typing");
+  // The echo shows that the terminal holds the keys before the program starts.
+  if (!typed.empty()) {
+    struct pollfd fd{master, POLLIN, 0};
+    char echo[64];
+    if (poll(&fd, 1, 5000) <= 0 || read(master, echo, sizeof echo) <= 0) throw std::runtime_error("no echo");
+  }
+  const std::string program = built("seqgen");
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::fflush(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    setsid();
+    int fd = open(name.c_str(), O_RDWR);
+    if (fd < 0 || chdir(dir.c_str()) != 0) _exit(126);
+    dup2(fd, STDIN_FILENO);
+    dup2(fd, STDOUT_FILENO);
+    dup2(fd, STDERR_FILENO);
+    close(fd);
+    close(master);
+    close(slave);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  // The test's own descriptor of the slave keeps the terminal open, so the
+  // end of the output shows as the end of the program.
+  std::string screen;
+  int st = 0;
+  bool ended = false;
+  for (;;) {
+    struct pollfd fd{master, POLLIN, 0};
+    if (poll(&fd, 1, ended ? 0 : 50) > 0 && (fd.revents & POLLIN) != 0) {
+      char buf[4096];
+      ssize_t k = read(master, buf, sizeof buf);
+      if (k > 0) {
+        screen.append(buf, static_cast<std::size_t>(k));
+        continue;
+      }
+    }
+    if (ended) break;
+    ended = waitpid(pid, &st, WNOHANG) == pid;
+  }
+  status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+  struct termios t;
+  tcgetattr(slave, &t);
+  modes = t.c_lflag & (ICANON | ECHO);
+  close(slave);
+  close(master);
+  return screen;
+}
+
+TEST_F(Seqgen, OnATerminalItShowsProgressAndEscAbandonsTheTermRhoWorksOn) {
+  // The first term of 276 with two prime factors above 65536 (counted with
+  // their exponents) is the first that goes to Pollard rho.
+  const Sequence full = compute_sequence(276, 100);
+  std::size_t rho_term = 0;
+  for (; rho_term < full.terms.size(); ++rho_term) {
+    int large = 0;
+    for (const auto& [p, e] : full.terms[rho_term]) large += p > 65536 ? e : 0;
+    if (large >= 2) break;
+  }
+  ASSERT_LT(rho_term, full.terms.size());
+  Sequence before = full;
+  before.terms.resize(rho_term);
+  const std::string digits = std::to_string(value_of(full.terms[rho_term]).get_str().size());
+
+  int status = -1;
+  tcflag_t modes = 0;
+  const std::string screen = seqgen_on_terminal(dir_.path(), {"276"}, "\x1b", status, modes);
+  EXPECT_EQ(status, 0) << screen;
+  EXPECT_NE(screen.find("\rTerm     0:   3 digits "), std::string::npos) << screen;
+  EXPECT_NE(screen.find("\rTerm " + std::string(rho_term < 10 ? 4 : 3, ' ') + std::to_string(rho_term) + ": "),
+            std::string::npos)
+      << screen;
+  // The terminal turns "\n" into "\r\n".
+  const std::string end = "Term " + std::to_string(rho_term) + " (" + digits +
+                          " digits) could not be factored; the sequence ends before it\r\n"
+                          "Wrote 276.alq: " + std::to_string(rho_term) + " terms\r\n";
+  ASSERT_GE(screen.size(), end.size());
+  EXPECT_EQ(screen.substr(screen.size() - end.size()), end) << screen;
+  EXPECT_EQ(modes, static_cast<tcflag_t>(ICANON | ECHO)) << "the terminal is given back";
+  const std::string bytes = read_file(dir_ / "276.alq");
+  EXPECT_EQ(bytes, expected_file(before));
+  expect_audit_clean({{"276.alq", bytes}});
 }
 
 TEST_F(Seqgen, ATermRhoCannotSplitEndsTheSequenceBeforeIt) {
