@@ -37,7 +37,7 @@ constexpr int kDefaultTerms = 100;
 constexpr int kMaxTerms = 4096;
 // Longest decimal text of a number that fits a `big`.
 constexpr std::size_t kMaxDigits = 236;
-// The distinct primes of a number below 2^784: fewer than the 110 smallest
+// The distinct primes of a number below 2^784: fewer than the 106 smallest
 // primes, whose product exceeds it.
 constexpr int kListRoom = 160;
 
