@@ -1,0 +1,82 @@
+// Helpers of the robustness tests: working directories laid out so that
+// everything the program may touch lies inside one temporary folder, and
+// the built program run as a child that can be watched, killed at a chosen
+// moment, or stopped when it does not end.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "support/process.h"
+
+namespace robust {
+
+// The prime table the build made beside the program.
+const std::string& prime_table();
+
+// root/a/work is the working directory and holds the prime table, so that
+// the program finds it at once and reads no other directory for it;
+// root/outside is a directory the program has no business with.
+class Workspace {
+ public:
+  Workspace();
+  const std::string& root() const { return root_.path(); }
+  const std::string& work() const { return work_; }
+  std::string outside() const { return root() + "/outside"; }
+  std::string operator/(const std::string& name) const { return work_ + "/" + name; }
+  void put(const std::string& name, const std::string& bytes) const;
+  std::string get(const std::string& name) const;
+  // Names in the working directory, sorted by bytes.
+  std::vector<std::string> names() const;
+
+ private:
+  testsupport::TempDir root_;
+  std::string work_;
+};
+
+struct Outcome {
+  int status = -1;        // exit status, or 128 + signal
+  bool signaled = false;
+  bool timed_out = false; // killed because it did not end in time
+  std::string out;        // standard output
+};
+
+struct Launch {
+  std::string cwd;
+  bool as_nobody = false;  // as the unprivileged user when run as root
+  std::string program = testsupport::built("seqaudit");
+};
+
+// The program running as a child, its standard output a pipe.
+class Child {
+ public:
+  explicit Child(const Launch& launch);
+  ~Child();
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  // Reads output until it holds `lines` line ends or the program closes it;
+  // whether the count was reached.
+  bool await_lines(std::size_t lines, std::chrono::milliseconds limit);
+  void kill_now();
+  // Waits for the end, killing the program when it has not ended in time.
+  Outcome finish(std::chrono::milliseconds limit);
+
+ private:
+  bool read_some(int timeout_ms);
+
+  pid_t pid_ = -1;
+  int out_ = -1;
+  std::string seen_;
+  bool eof_ = false;
+};
+
+Outcome run(const Launch& launch, std::chrono::milliseconds limit = std::chrono::seconds(60));
+
+// "12:5 Factor inserted: 263\n..." split into lines, line ends kept.
+std::vector<std::string> lines_of(const std::string& text);
+
+}  // namespace robust
