@@ -292,6 +292,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   bench::RatioTable table("ours", "gmp", "ours / GMP", 1e6, "µs");
+  table.order({"upowmod", "udiv", "UMUL", "number_to_string", "TDIV1x54"});
   benchmark::RunSpecifiedBenchmarks(&table);
   benchmark::Shutdown();
   return 0;

@@ -1,12 +1,15 @@
 // A console reporter that also pairs benchmarks named "<op>/<size>/<side>" and
 // prints, after the usual output, one table row per <op>/<size> with the time
 // of each side and the ratio of the first side to the second. The table is
-// Markdown, so that a run's figures can be pasted as they stand.
+// Markdown, so that a run's figures can be pasted as they stand. With
+// repetitions, each side's fastest repetition is taken.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <utility>
@@ -47,20 +50,41 @@ class RatioTable : public benchmark::ConsoleReporter {
         order_[key] = static_cast<int>(keys_.size());
         keys_.push_back(key);
       }
-      if (side == ours_) ours_time_[key] = seconds;
-      if (side == theirs_) theirs_time_[key] = seconds;
+      // Of several repetitions the fastest counts: a slower one was held up
+      // by something else on the machine.
+      auto keep_least = [](std::map<std::string, double>& m, const std::string& k, double v) {
+        const auto it = m.find(k);
+        if (it == m.end() || v < it->second) m[k] = v;
+      };
+      if (side == ours_) keep_least(ours_time_, key, seconds);
+      if (side == theirs_) keep_least(theirs_time_, key, seconds);
       // A benchmark that times something other than the wall clock may
       // report the wall clock as well, in milliseconds per iteration.
       const auto wall = run.counters.find("wall_ms");
       if (wall != run.counters.end()) {
-        if (side == ours_) ours_wall_[key] = wall->second.value / 1e3;
-        if (side == theirs_) theirs_wall_[key] = wall->second.value / 1e3;
+        if (side == ours_) keep_least(ours_wall_, key, wall->second.value / 1e3);
+        if (side == theirs_) keep_least(theirs_wall_, key, wall->second.value / 1e3);
       }
     }
   }
 
+  // Rows in this order of operations, each by size, whatever order the
+  // benchmarks ran in.
+  void order(std::vector<std::string> ops) { op_order_ = std::move(ops); }
+
   void Finalize() override {
     ConsoleReporter::Finalize();
+    auto rank = [this](const std::string& key) {
+      const auto slash = key.rfind('/');
+      const std::string op = key.substr(0, slash);
+      const std::string size = slash == std::string::npos ? "" : key.substr(slash + 1);
+      long op_rank = static_cast<long>(op_order_.size());
+      for (std::size_t i = 0; i < op_order_.size(); ++i)
+        if (op_order_[i] == op) op_rank = static_cast<long>(i);
+      return std::make_pair(op_rank, std::atol(size.c_str()));
+    };
+    std::stable_sort(keys_.begin(), keys_.end(),
+                     [&](const std::string& a, const std::string& b) { return rank(a) < rank(b); });
     std::printf("\n| operation | limbs | %s | %s (%s) | %s (%s) |\n", ratio_title_.c_str(),
                 ours_.c_str(), unit_name_.c_str(), theirs_.c_str(), unit_name_.c_str());
     std::printf("|---|---:|---:|---:|---:|\n");
@@ -99,6 +123,7 @@ class RatioTable : public benchmark::ConsoleReporter {
   std::string ratio_title_;
   double unit_;
   std::string unit_name_;
+  std::vector<std::string> op_order_;
   std::map<std::string, int> order_;
   std::vector<std::string> keys_;
   std::map<std::string, double> ours_time_;
