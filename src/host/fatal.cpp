@@ -1,5 +1,7 @@
 #include "fatal.h"
 
+#include "keyboard.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -13,6 +15,9 @@ void fatal_exit(int status) {
 
 void abort_program() {
   std::fflush(stdout);
+  // No exit handler runs here, so the one that gives the terminal back is
+  // called by hand.
+  restore_terminal();
   _exit(3);
 }
 

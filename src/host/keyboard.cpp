@@ -33,20 +33,14 @@ void apply_raw() {
   }
 }
 
-void restore() {
-  if (raw_applied != 0) {
-    tcsetattr(STDIN_FILENO, TCSANOW, &cooked);
-    raw_applied = 0;
-  }
-}
 
-void restore_at_exit() { restore(); }
+void restore_at_exit() { restore_terminal(); }
 
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGABRT, SIGALRM};
 
 void on_ending_signal(int sig) {
   int saved_errno = errno;
-  restore();
+  restore_terminal();
   // The handler was installed with SA_RESETHAND: the signal, raised again,
   // is delivered with its default action once this handler returns.
   raise(sig);
@@ -57,7 +51,7 @@ void install(int sig, void (*handler)(int), int flags);
 
 void on_stop(int) {
   int saved_errno = errno;
-  restore();
+  restore_terminal();
   signal(SIGTSTP, SIG_DFL);
   sigset_t set;
   sigemptyset(&set);
@@ -107,6 +101,17 @@ void take_terminal() {
   if (left_default(SIGTSTP)) install(SIGTSTP, on_stop, 0);
   if (left_default(SIGCONT)) install(SIGCONT, on_continue, 0);
 }
+
+}  // namespace
+
+void restore_terminal() {
+  if (raw_applied != 0) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &cooked);
+    raw_applied = 0;
+  }
+}
+
+namespace {
 
 bool terminal_ready() {
   if (!probed) take_terminal();

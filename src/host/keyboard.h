@@ -22,6 +22,10 @@ bool key_waiting();
 // waiting; returns -1 when there is no keyboard.
 int read_key();
 
+// Gives the terminal back as it was before the keyboard took it, if it did;
+// safe to call from a signal handler and from an abnormal end.
+void restore_terminal();
+
 // Tests take the keys from `waiting` and `read` instead of the terminal
 // until reset.
 void set_key_source(bool (*waiting)(), int (*read)());

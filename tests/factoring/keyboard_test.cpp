@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 
+#include "host/fatal.h"
 #include "host/keyboard.h"
 
 namespace {
@@ -122,7 +123,8 @@ constexpr tcflag_t kCooked = ICANON | ECHO;
 struct Ending {
   const char* name;
   std::function<void(const Terminal&, pid_t)> end;  // run by the test
-  int expected_signal;                               // 0: exit status 0
+  int expected_signal;                               // 0: exited normally
+  int expected_status = 0;                           // the exit status then
 };
 
 TEST(Keyboard, ReadsKeysWithoutEchoAndGivesTheTerminalBackHoweverTheProgramEnds) {
@@ -131,6 +133,7 @@ TEST(Keyboard, ReadsKeysWithoutEchoAndGivesTheTerminalBackHoweverTheProgramEnds)
       {"SIGTERM", [](const Terminal&, pid_t pid) { kill(pid, SIGTERM); }, SIGTERM},
       {"Ctrl-C typed", [](const Terminal& t, pid_t) { t.type("\x03"); }, SIGINT},
       {"SIGHUP", [](const Terminal&, pid_t pid) { kill(pid, SIGHUP); }, SIGHUP},
+      {"abort", [](const Terminal& t, pid_t) { t.type("a"); }, 0, 3},
   };
   for (const Ending& ending : endings) {
     SCOPED_TRACE(ending.name);
@@ -146,8 +149,11 @@ TEST(Keyboard, ReadsKeysWithoutEchoAndGivesTheTerminalBackHoweverTheProgramEnds)
       channel.send(host::key_waiting() ? 'y' : 'n');
       channel.send(static_cast<char>(next_key()));
       channel.send(static_cast<char>(next_key()));
-      // 'q' asks for a normal end; otherwise wait to be ended.
-      if (next_key() == 'q') std::exit(0);
+      // 'q' asks for a normal end, 'a' for the abnormal one that runs no
+      // exit handlers; otherwise wait to be ended.
+      const int last = next_key();
+      if (last == 'q') std::exit(0);
+      if (last == 'a') host::abort_program();
       for (;;) pause();
     }
     EXPECT_EQ(channel.receive(), 'n');
@@ -162,7 +168,7 @@ TEST(Keyboard, ReadsKeysWithoutEchoAndGivesTheTerminalBackHoweverTheProgramEnds)
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     if (ending.expected_signal == 0) {
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == ending.expected_status) << status;
     } else {
       // The signal still ends the program as it would have.
       EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == ending.expected_signal) << status;
