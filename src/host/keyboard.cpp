@@ -33,7 +33,6 @@ void apply_raw() {
   }
 }
 
-
 void restore_at_exit() { restore_terminal(); }
 
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGABRT, SIGALRM};
