@@ -15,4 +15,8 @@ inline constexpr int kDivisionWords = 38;
 // Outputs must not overlap the inputs.
 void divide_words(const u64* x, int nx, const u64* d, int nd, u64* quotient, u64* remainder);
 
+// The same in place: u has nx words and room for one more, d has nd words
+// and is normalised where it stands; the remainder is left in u[0 .. nd).
+void divide_in_place(u64* u, int nx, u64* d, int nd, u64* quotient);
+
 }  // namespace arith::detail

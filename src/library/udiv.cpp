@@ -39,13 +39,10 @@ u64 shift_up(u64* w, int n, int s) {
 
 namespace detail {
 
-void divide_words(const u64* x, int nx, const u64* dv, int nd, u64* quotient, u64* remainder) {
-  u64 u[kDivisionWords + 1];
-  u64 d[kDivisionWords] = {};
-  for (int i = 0; i < nx; ++i) u[i] = x[i];
-  for (int i = 0; i < nd; ++i) d[i] = dv[i];
-  const int m = nx;
-  const int n = nd;
+// The division itself, in place: u has m words and room for one more, d has
+// n words; d is normalised where it stands, and the remainder is left in
+// u[0 .. n).
+void divide_in_place(u64* u, int m, u64* d, int n, u64* quotient) {
   const int s = std::countl_zero(d[n - 1]);
   shift_up(d, n, s);
   // The bits shifted out of the dividend make a word m that is below d's
@@ -118,7 +115,15 @@ void divide_words(const u64* x, int nx, const u64* dv, int nd, u64* quotient, u6
     for (int i = 0; i < n - 1; ++i) u[i] = u[i] >> s | u[i + 1] << (64 - s);
     u[n - 1] >>= s;
   }
-  for (int i = 0; i < n; ++i) remainder[i] = u[i];
+}
+
+void divide_words(const u64* x, int nx, const u64* dv, int nd, u64* quotient, u64* remainder) {
+  u64 u[kDivisionWords + 1];
+  u64 d[kDivisionWords];
+  for (int i = 0; i < nx; ++i) u[i] = x[i];
+  for (int i = 0; i < nd; ++i) d[i] = dv[i];
+  divide_in_place(u, nx, d, nd, quotient);
+  for (int i = 0; i < nd; ++i) remainder[i] = u[i];
 }
 
 }  // namespace detail
@@ -142,15 +147,14 @@ void udiv(const word* uu, const word* dd, word* q, word* r) {
 
   // From here on uu and dd are read only through these copies, which is what
   // lets q and r be either of them.
-  u64 u[kWords];
+  u64 u[kWords + 1];
   u64 d[kWords];
   u64 qw[kWords];
-  u64 rw[kWords];
   const int m = detail::gather(uu, limb_count(uu), u);
   const int n = detail::gather(dd, limb_count(dd), d);
-  detail::divide_words(u, m, d, n, qw, rw);
+  detail::divide_in_place(u, m, d, n, qw);
   detail::scatter(qw, detail::limbs_in(qw, m - n + 1), q);
-  detail::scatter(rw, detail::limbs_in(rw, n), r);
+  detail::scatter(u, detail::limbs_in(u, n), r);
 }
 
 }  // namespace arith
