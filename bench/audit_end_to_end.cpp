@@ -314,7 +314,7 @@ int main(int argc, char** argv) {
   std::printf("%zu sequence files, %ld terms audited, %zu lines in the check log\n",
               std::size(kSequences), terms, repairs);
 
-  const std::string name = "audit/" + std::to_string(terms) + "_terms/";
+  const std::string name = "audit/" + std::to_string(terms) + " terms/";
   benchmark::RegisterBenchmark((name + "new").c_str(), audit, SEQAUDIT_NEW)
       ->Unit(benchmark::kMillisecond)
       ->UseManualTime();
@@ -322,6 +322,7 @@ int main(int argc, char** argv) {
       ->Unit(benchmark::kMillisecond)
       ->UseManualTime();
   bench::RatioTable table("baseline", "new", "baseline / new", 1e3, "ms");
+  table.size_title("work");
   benchmark::RunSpecifiedBenchmarks(&table);
   benchmark::Shutdown();
   return 0;

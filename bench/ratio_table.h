@@ -71,6 +71,8 @@ class RatioTable : public benchmark::ConsoleReporter {
   // Rows in this order of operations, each by size, whatever order the
   // benchmarks ran in.
   void order(std::vector<std::string> ops) { op_order_ = std::move(ops); }
+  // The heading of the size column.
+  void size_title(std::string title) { size_title_ = std::move(title); }
 
   void Finalize() override {
     ConsoleReporter::Finalize();
@@ -85,8 +87,9 @@ class RatioTable : public benchmark::ConsoleReporter {
     };
     std::stable_sort(keys_.begin(), keys_.end(),
                      [&](const std::string& a, const std::string& b) { return rank(a) < rank(b); });
-    std::printf("\n| operation | limbs | %s | %s (%s) | %s (%s) |\n", ratio_title_.c_str(),
-                ours_.c_str(), unit_name_.c_str(), theirs_.c_str(), unit_name_.c_str());
+    std::printf("\n| operation | %s | %s | %s (%s) | %s (%s) |\n", size_title_.c_str(),
+                ratio_title_.c_str(), ours_.c_str(), unit_name_.c_str(), theirs_.c_str(),
+                unit_name_.c_str());
     std::printf("|---|---:|---:|---:|---:|\n");
     for (const std::string& key : keys_) {
       if (!ours_time_.count(key) || !theirs_time_.count(key)) continue;
@@ -99,9 +102,9 @@ class RatioTable : public benchmark::ConsoleReporter {
                   a * unit_, b * unit_);
     }
     if (!ours_wall_.empty()) {
-      std::printf("\nWall clock:\n\n| operation | limbs | %s | %s (%s) | %s (%s) |\n",
-                  ratio_title_.c_str(), ours_.c_str(), unit_name_.c_str(), theirs_.c_str(),
-                  unit_name_.c_str());
+      std::printf("\nWall clock:\n\n| operation | %s | %s | %s (%s) | %s (%s) |\n",
+                  size_title_.c_str(), ratio_title_.c_str(), ours_.c_str(), unit_name_.c_str(),
+                  theirs_.c_str(), unit_name_.c_str());
       std::printf("|---|---:|---:|---:|---:|\n");
       for (const std::string& key : keys_) {
         if (!ours_wall_.count(key) || !theirs_wall_.count(key)) continue;
@@ -124,6 +127,7 @@ class RatioTable : public benchmark::ConsoleReporter {
   double unit_;
   std::string unit_name_;
   std::vector<std::string> op_order_;
+  std::string size_title_ = "limbs";
   std::map<std::string, int> order_;
   std::vector<std::string> keys_;
   std::map<std::string, double> ours_time_;
