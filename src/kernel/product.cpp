@@ -36,23 +36,17 @@ void UMUL(const word* x, const word* y, word* z) {
   u64 t[2 * kMaxWords];
   const int na = detail::gather(x, nx, a);
   const int nb = detail::gather(y, ny, b);
-  // Column by column: the products of one column are independent of each
-  // other and go into a three-word accumulator, so the multiplier is not
-  // held up by a carry chain through every product.
-  u128 acc = 0;
-  for (int k = 0; k < na + nb - 1; ++k) {
-    u64 over = 0;
-    const int first = k < nb ? 0 : k - nb + 1;
-    const int last = k < na ? k : na - 1;
-    for (int i = first; i <= last; ++i) {
-      const u128 p = u128{a[i]} * b[k - i];
-      acc += p;
-      over += static_cast<u64>(acc < p);
+  for (int i = 0; i < na; ++i) t[i] = 0;
+  for (int j = 0; j < nb; ++j) {
+    const u64 m = b[j];
+    u64 carry = 0;
+    for (int i = 0; i < na; ++i) {
+      const u128 v = u128{a[i]} * m + t[i + j] + carry;
+      t[i + j] = static_cast<u64>(v);
+      carry = static_cast<u64>(v >> 64);
     }
-    t[k] = static_cast<u64>(acc);
-    acc = acc >> 64 | u128{over} << 64;
+    t[na + j] = carry;
   }
-  t[na + nb - 1] = static_cast<u64>(acc);
   // Operands in normal form give nx + ny limbs or one fewer; the words above
   // limb nx + ny of t are zero and are not stored.
   int n = nx + ny;
