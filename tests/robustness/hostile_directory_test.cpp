@@ -125,3 +125,32 @@ TEST(HostileDirectory, EveryEntryGetsItsTreatmentAndNothingOutsideIsTouched) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HostileDirectory, LogsThatAreLinksElsewhereAreNotWrittenThrough) {
+  struct Linked {
+    const char* log;
+    std::string out;
+  };
+  for (const Linked& l : {Linked{"deb.txt", "\nCouldn't write deb.txt\n"},
+                          Linked{"checklog.txt", "265367:0 Factor inserted: 263\n\nCouldn't write checklog.txt\n"}}) {
+    SCOPED_TRACE(l.log);
+    Workspace ws;
+    ws.put("265367.alq", "");
+    const std::string target = ws.outside() + "/log.txt";
+    testsupport::write_file(target, "kept\n");
+    std::filesystem::create_symlink(target, ws / l.log);
+    Watch watch;
+    ASSERT_TRUE(watch.add(ws.outside(), IN_ALL_EVENTS));
+
+    Outcome o = robust::run({ws.work()}, std::chrono::seconds(30));
+    EXPECT_EQ(watch.events(), std::vector<std::string>{}) << "outside the working directory";
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.out, l.out);
+    EXPECT_EQ(testsupport::read_file(target), "kept\n");
+    EXPECT_EQ(ws.get("265367.alq"), "");
+  }
+}
+
+}  // namespace
