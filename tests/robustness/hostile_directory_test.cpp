@@ -56,6 +56,7 @@ TEST(HostileDirectory, EveryEntryGetsItsTreatmentAndNothingOutsideIsTouched) {
   const std::string long_name = "265367." + std::string(239, 'x') + ".alq";
   ASSERT_EQ(long_name.size(), 250u);
 
+  ws.put("%n%s.alq", untouched);                  // printed as it stands, never as a format
   ws.put("12 34.alq", untouched);                 // blank in the base name: no start number
   ws.put("12\xC3\xA9.alq", untouched);            // bytes beyond ASCII in it
   ws.put("265367.ALQ", "");                       // these four differ only after the base name,
@@ -86,19 +87,22 @@ TEST(HostileDirectory, EveryEntryGetsItsTreatmentAndNothingOutsideIsTouched) {
 
   const std::string repairs = "265367:0 Factor inserted: 263\n265367:0 Factor inserted: 1009\n265367:0\n";
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.out, "12 34.alq: not a start number, file skipped\n"
+  EXPECT_EQ(o.out, "%n%s.alq: not a start number, file skipped\n"
+                   "12 34.alq: not a start number, file skipped\n"
                    "12\xC3\xA9.alq: not a start number, file skipped\n" +
                        repairs + repairs + repairs + repairs +
                        "276:0 Factor which doesn't divide removed\n276:0\n"
                        "\nCouldn't open 9999.alq\n");
-  EXPECT_EQ(ws.get("deb.txt"), "12 34.alq\n12\xC3\xA9.alq\n265367.ALQ\n265367.alq\n265367.backup copy.alq\n" +
+  EXPECT_EQ(ws.get("deb.txt"), "%n%s.alq\n12 34.alq\n12\xC3\xA9.alq\n265367.ALQ\n265367.alq\n265367.backup copy.alq\n" +
                                    long_name + "\n276.\xFF\xFE.alq\n9999.alq\n");
   const std::string inserted = "265367:0 Factor inserted: 263\n265367:0 Factor inserted: 1009\n";
-  EXPECT_EQ(ws.get("checklog.txt"), "12 34:0 Not a start number, file skipped\n"
+  EXPECT_EQ(ws.get("checklog.txt"), "%n%s:0 Not a start number, file skipped\n"
+                                    "12 34:0 Not a start number, file skipped\n"
                                     "12\xC3\xA9:0 Not a start number, file skipped\n" +
                                         inserted + inserted + inserted + inserted +
                                         "276:0 Factor which doesn't divide removed\n");
 
+  EXPECT_EQ(ws.get("%n%s.alq"), untouched);
   EXPECT_EQ(ws.get("12 34.alq"), untouched);
   EXPECT_EQ(ws.get("12\xC3\xA9.alq"), untouched);
   for (const std::string& name : {std::string("265367.ALQ"), std::string("265367.alq"),
@@ -117,7 +121,7 @@ TEST(HostileDirectory, EveryEntryGetsItsTreatmentAndNothingOutsideIsTouched) {
   EXPECT_EQ(ws.get("9999.alq"), untouched);
 
   // No temporary is left, and nothing new appeared beside the two logs.
-  std::vector<std::string> expected = {"12 34.alq", "12\xC3\xA9.alq", "265367.ALQ", "265367.alq",
+  std::vector<std::string> expected = {"%n%s.alq", "12 34.alq", "12\xC3\xA9.alq", "265367.ALQ", "265367.alq",
                                        "265367.backup copy.alq", long_name, "276.\xFF\xFE.alq", "5.alq",
                                        "6.alq", "8.alq", "9999.alq", "checklog.txt", "deb.txt", "primetab.bin"};
   std::sort(expected.begin(), expected.end());
