@@ -27,26 +27,33 @@ constexpr std::array<const char*, 5> kSearchPrefixes = {"./", "../", "../../", "
 
 // The primes below 65536 by a sieve of our own, so that a damaged or foreign
 // table file is recognised instead of feeding zeros or non-primes to trial
-// division.
-std::vector<uint> sieve_primes() {
-  std::vector<bool> composite(65536, false);
-  std::vector<uint> primes;
-  primes.reserve(kPrimeCount);
-  for (unsigned i = 2; i < 65536; ++i) {
+// division. The sieve runs at compile time: at run time it cost more than
+// reading the file it checks.
+constexpr std::array<uint, kPrimeCount> sieve_primes() {
+  // Odd numbers only: entry i stands for 2 i + 1.
+  std::array<bool, 32768> composite{};
+  for (unsigned i = 1; i < 128; ++i) {
     if (composite[i]) continue;
-    primes.push_back(static_cast<uint>(i));
-    for (unsigned j = i * i; j < 65536; j += i) composite[j] = true;
+    const unsigned prime = 2 * i + 1;
+    for (unsigned j = prime * prime / 2; j < composite.size(); j += prime) composite[j] = true;
   }
+  std::array<uint, kPrimeCount> primes{};
+  primes[0] = 2;
+  std::size_t k = 1;
+  for (unsigned i = 1; i < composite.size(); ++i)
+    if (!composite[i]) primes[k++] = static_cast<uint>(2 * i + 1);
   return primes;
 }
 
+constexpr std::array<uint, kPrimeCount> kPrimes = sieve_primes();
+static_assert(kPrimes[53] == 251 && kPrimes[54] == 257 && kPrimes[kPrimeCount - 1] == 65521);
+
 bool holds_the_primes(const std::string& bytes) {
-  static const std::vector<uint> primes = sieve_primes();
   if (bytes.size() < kTableBytes) return false;
   for (int i = 0; i < kPrimeCount; ++i) {
     unsigned lo = static_cast<unsigned char>(bytes[2 * i]);
     unsigned hi = static_cast<unsigned char>(bytes[2 * i + 1]);
-    if ((lo | hi << 8) != primes[i]) return false;
+    if ((lo | hi << 8) != kPrimes[i]) return false;
   }
   return true;
 }
