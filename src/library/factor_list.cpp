@@ -33,9 +33,11 @@ void reduce(word* f, word* n, word* sr, big* p, int* alfa, int* q) {
     ++alfa[at];
     UMOV(qt, n);
     if (UCMP(n, one) == 0) UMOV(one, f);
-    BigUnsSqrt(n, sr);
     udiv(n, f, qt, rm);
   }
+  // Only the root of what is left is ever seen, so it is taken once, not
+  // after every division.
+  if (alfa[at] != 0) BigUnsSqrt(n, sr);
   *q = at + 1;
 }
 
