@@ -5,7 +5,10 @@
 // repair happens. Each iteration audits a fresh copy of the directory; the
 // figure is terms audited per second of the audit's processor time, and the
 // tables at the end give the baseline's time over the new one's, by processor
-// time and by the wall clock.
+// time, by its user and system parts, and by the wall clock. The copies are
+// audited in a file system in memory where there is one (/dev/shm), so that
+// the flushes of repaired files do not wait on a disk shared with everything
+// else; --audit_dir=DIR puts them elsewhere.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -100,10 +103,15 @@ void spill(const fs::path& p, const std::string& bytes) {
 }
 
 // Runs program with args in dir, standard output into out_file; the exit
-// status, or -1 if it could not be run. cpu_seconds, if given, receives the
-// processor time (user and system) the program took.
+// status, or -1 if it could not be run. usage, if given, receives the
+// processor time the program took.
+struct Usage {
+  double user = 0;
+  double sys = 0;
+};
+
 int run(const std::string& program, const std::vector<std::string>& args, const fs::path& dir,
-        const fs::path& out_file, double* cpu_seconds = nullptr) {
+        const fs::path& out_file, Usage* used = nullptr) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
@@ -121,9 +129,9 @@ int run(const std::string& program, const std::vector<std::string>& args, const 
   int status = 0;
   struct rusage usage {};
   if (wait4(pid, &status, 0, &usage) != pid) return -1;
-  if (cpu_seconds != nullptr) {
-    *cpu_seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                   static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+  if (used != nullptr) {
+    used->user = static_cast<double>(usage.ru_utime.tv_sec) + static_cast<double>(usage.ru_utime.tv_usec) * 1e-6;
+    used->sys = static_cast<double>(usage.ru_stime.tv_sec) + static_cast<double>(usage.ru_stime.tv_usec) * 1e-6;
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -222,6 +230,7 @@ fs::path generated() {
 }
 
 fs::path pristine;  // the damaged directory every iteration starts from
+fs::path scratch;   // where the audited copies are made
 
 void fresh_copy(const fs::path& work) {
   fs::remove_all(work);
@@ -250,7 +259,7 @@ struct Outcome {
 
 Outcome audit_once(const char* program, const fs::path& work) {
   fresh_copy(work);
-  const fs::path console = fs::path(BENCH_DATA_DIR) / "console.txt";
+  const fs::path console = scratch / "console.txt";
   if (run(program, {}, work, console) != 0) {
     std::fprintf(stderr, "%s failed\n", program);
     std::exit(1);
@@ -267,32 +276,70 @@ long terms = 0;
 
 // Timed by the processor time of the audit process: the writes of repaired
 // files wait for the disk, and how long depends on everything else the
-// machine does. The wall clock is reported beside it.
+// machine does. The wall clock is reported beside it. The kernel splits a
+// process's time into user and system by sampling at its clock ticks, so for
+// a run of a few milliseconds each part is coarse; their sum is exact, and
+// averaged over many runs the parts say where the time goes.
 void audit(benchmark::State& state, const char* program) {
-  const fs::path work = fs::path(BENCH_DATA_DIR) / "work";
+  const fs::path work = scratch / "work";
   double wall = 0;
+  double user = 0;
+  double sys = 0;
   for (auto _ : state) {
     fresh_copy(work);
-    double cpu = 0;
+    Usage used;
     const auto start = std::chrono::steady_clock::now();
-    if (run(program, {}, work, "/dev/null", &cpu) != 0) state.SkipWithError("the audit failed");
+    if (run(program, {}, work, "/dev/null", &used) != 0) state.SkipWithError("the audit failed");
     wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    state.SetIterationTime(cpu);
+    user += used.user;
+    sys += used.sys;
+    state.SetIterationTime(used.user + used.sys);
   }
   state.counters["terms"] = static_cast<double>(terms);
   state.counters["terms/s"] = benchmark::Counter(static_cast<double>(terms),
                                                  benchmark::Counter::kIsIterationInvariantRate);
   state.counters["wall_ms"] = benchmark::Counter(wall * 1e3, benchmark::Counter::kAvgIterations);
+  state.counters["user_ms"] = benchmark::Counter(user * 1e3, benchmark::Counter::kAvgIterations);
+  state.counters["sys_ms"] = benchmark::Counter(sys * 1e3, benchmark::Counter::kAvgIterations);
+}
+
+// The directory to make the audited copies in: --audit_dir=DIR if given
+// (taken out of the arguments), else /dev/shm where it is a writable
+// directory, else the build tree.
+fs::path audit_root(int& argc, char** argv) {
+  const std::string flag = "--audit_dir=";
+  fs::path root;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind(flag, 0) == 0) {
+      root = arg.substr(flag.size());
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
+  if (!root.empty()) return root;
+  if (fs::is_directory("/dev/shm") && access("/dev/shm", W_OK) == 0) return "/dev/shm";
+  return BENCH_DATA_DIR;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
+  const fs::path root = audit_root(argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
   const fs::path gen = generated();
-  pristine = fs::path(BENCH_DATA_DIR) / "damaged";
+  scratch = root / ("seqaudit-bench-" + std::to_string(getpid()));
+  fs::remove_all(scratch);
+  fs::create_directories(scratch);
+  std::atexit([] {
+    std::error_code ignored;
+    fs::remove_all(scratch, ignored);
+  });
+  pristine = scratch / "damaged";
   fs::remove_all(pristine);
   fs::create_directories(pristine);
   for (const auto& e : fs::directory_iterator(gen))
@@ -301,7 +348,7 @@ int main(int argc, char** argv) {
 
   // Both builds must do exactly the same audit; a figure for two different
   // pieces of work would mean nothing.
-  const fs::path check = fs::path(BENCH_DATA_DIR) / "check";
+  const fs::path check = scratch / "check";
   const Outcome a = audit_once(SEQAUDIT_NEW, check);
   const Outcome b = audit_once(SEQAUDIT_BASELINE, check);
   if (a.console != b.console || a.checklog != b.checklog || a.files != b.files) {
@@ -311,8 +358,8 @@ int main(int argc, char** argv) {
   terms = terms_audited(a.console);
   std::size_t repairs = 0;
   for (char c : a.checklog) repairs += c == '\n' ? 1 : 0;
-  std::printf("%zu sequence files, %ld terms audited, %zu lines in the check log\n",
-              std::size(kSequences), terms, repairs);
+  std::printf("%zu sequence files, %ld terms audited, %zu lines in the check log, audited in %s\n",
+              std::size(kSequences), terms, repairs, scratch.c_str());
 
   const std::string name = "audit/" + std::to_string(terms) + " terms/";
   benchmark::RegisterBenchmark((name + "new").c_str(), audit, SEQAUDIT_NEW)
@@ -323,6 +370,8 @@ int main(int argc, char** argv) {
       ->UseManualTime();
   bench::RatioTable table("baseline", "new", "baseline / new", 1e3, "ms");
   table.size_title("work");
+  table.counter_table("user_ms", "User time:");
+  table.counter_table("sys_ms", "System time:");
   benchmark::RunSpecifiedBenchmarks(&table);
   benchmark::Shutdown();
   return 0;

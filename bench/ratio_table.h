@@ -58,14 +58,22 @@ class RatioTable : public benchmark::ConsoleReporter {
       };
       if (side == ours_) keep_least(ours_time_, key, seconds);
       if (side == theirs_) keep_least(theirs_time_, key, seconds);
-      // A benchmark that times something other than the wall clock may
-      // report the wall clock as well, in milliseconds per iteration.
-      const auto wall = run.counters.find("wall_ms");
-      if (wall != run.counters.end()) {
-        if (side == ours_) keep_least(ours_wall_, key, wall->second.value / 1e3);
-        if (side == theirs_) keep_least(theirs_wall_, key, wall->second.value / 1e3);
+      // A benchmark may report further times as counters in milliseconds
+      // per iteration (the wall clock beside processor time, say); each
+      // gets a table of its own.
+      for (Extra& extra : extras_) {
+        const auto it = run.counters.find(extra.counter);
+        if (it == run.counters.end()) continue;
+        if (side == ours_) keep_least(extra.ours, key, it->second.value / 1e3);
+        if (side == theirs_) keep_least(extra.theirs, key, it->second.value / 1e3);
       }
     }
+  }
+
+  // One more table, after the main one, for the counter `counter` (in
+  // milliseconds per iteration), headed by `title`.
+  void counter_table(std::string counter, std::string title) {
+    extras_.push_back(Extra{std::move(counter), std::move(title), {}, {}});
   }
 
   // Rows in this order of operations, each by size, whatever order the
@@ -101,15 +109,16 @@ class RatioTable : public benchmark::ConsoleReporter {
       std::printf("| %s | %s | %.2f | %.3f | %.3f |\n", op.c_str(), size.c_str(), a / b,
                   a * unit_, b * unit_);
     }
-    if (!ours_wall_.empty()) {
-      std::printf("\nWall clock:\n\n| operation | %s | %s | %s (%s) | %s (%s) |\n",
+    for (Extra& extra : extras_) {
+      if (extra.ours.empty()) continue;
+      std::printf("\n%s\n\n| operation | %s | %s | %s (%s) | %s (%s) |\n", extra.title.c_str(),
                   size_title_.c_str(), ratio_title_.c_str(), ours_.c_str(), unit_name_.c_str(),
                   theirs_.c_str(), unit_name_.c_str());
       std::printf("|---|---:|---:|---:|---:|\n");
       for (const std::string& key : keys_) {
-        if (!ours_wall_.count(key) || !theirs_wall_.count(key)) continue;
-        const double a = ours_wall_[key];
-        const double b = theirs_wall_[key];
+        if (!extra.ours.count(key) || !extra.theirs.count(key)) continue;
+        const double a = extra.ours[key];
+        const double b = extra.theirs[key];
         const auto slash = key.rfind('/');
         const std::string op = slash == std::string::npos ? key : key.substr(0, slash);
         const std::string size = slash == std::string::npos ? "" : key.substr(slash + 1);
@@ -132,8 +141,13 @@ class RatioTable : public benchmark::ConsoleReporter {
   std::vector<std::string> keys_;
   std::map<std::string, double> ours_time_;
   std::map<std::string, double> theirs_time_;
-  std::map<std::string, double> ours_wall_;
-  std::map<std::string, double> theirs_wall_;
+  struct Extra {
+    std::string counter;
+    std::string title;
+    std::map<std::string, double> ours;
+    std::map<std::string, double> theirs;
+  };
+  std::vector<Extra> extras_ = {Extra{"wall_ms", "Wall clock:", {}, {}}};
 };
 
 }  // namespace bench
