@@ -1,14 +1,85 @@
 // Factor lists: building them by division, the divisor sum, and printing.
+#include <algorithm>
 #include <cstdio>
 
 #include "arith.h"
 #include "host/fatal.h"
+#include "kernel/limb64.h"
 
 namespace arith {
 
 namespace {
 
 bool is_zero(const word* x) { return x[0] == 2 && x[1] == 0; }
+
+using detail::u128;
+using detail::u64;
+
+constexpr int kFactorWords = 13;   // 49 limbs
+constexpr int kSumWords = 25;      // 99 limbs and the carry of the one added
+constexpr int kProductWords = 50;  // 199 limbs
+
+int limbs(const word* x) { return (static_cast<uint>(x[0]) & 0x7FFF) / 2; }
+
+// Words in use, at least one.
+int trimmed(const u64* x, int words) {
+  while (words > 1 && x[words - 1] == 0) --words;
+  return words;
+}
+
+// z = x * y; z has room for nx + ny words and is neither operand. Returns the
+// words of z in use.
+int multiply(const u64* x, int nx, const u64* y, int ny, u64* z) {
+  std::fill(z, z + nx + ny, 0);
+  for (int i = 0; i < nx; ++i) {
+    u64 carry = 0;
+    for (int j = 0; j < ny; ++j) {
+      const u128 t = u128{x[i]} * y[j] + z[i + j] + carry;
+      z[i + j] = static_cast<u64>(t);
+      carry = static_cast<u64>(t >> 64);
+    }
+    z[i + ny] = carry;
+  }
+  return trimmed(z, nx + ny);
+}
+
+// x = x * w in place; x has room for one word more than its `words` in use.
+void multiply_by_word(u64* x, int& words, u64 w) {
+  u64 carry = 0;
+  for (int i = 0; i < words; ++i) {
+    const u128 t = u128{x[i]} * w + carry;
+    x[i] = static_cast<u64>(t);
+    carry = static_cast<u64>(t >> 64);
+  }
+  if (carry != 0) x[words++] = carry;
+  words = trimmed(x, words);
+}
+
+// x = x + 1; x has room for one word more than its `words` in use, which
+// grows when the carry runs out of them.
+void add_one(u64* x, int& words) {
+  for (int i = 0; i < words; ++i)
+    if (++x[i] != 0) return;
+  x[words++] = 1;
+}
+
+int compare(const u64* x, int nx, const u64* y, int ny) {
+  if (nx != ny) return nx > ny ? 1 : -1;
+  for (int i = nx - 1; i >= 0; --i)
+    if (x[i] != y[i]) return x[i] > y[i] ? 1 : -1;
+  return 0;
+}
+
+// x = x - y for x >= y, both trimmed, so ny <= nx.
+void subtract(u64* x, int nx, const u64* y, int ny) {
+  u64 borrow = 0;
+  for (int i = 0; i < nx; ++i) {
+    const u64 yi = i < ny ? y[i] : 0;
+    const u64 d = x[i] - yi - borrow;
+    borrow = (x[i] < yi || (x[i] == yi && borrow != 0)) ? 1 : 0;
+    x[i] = d;
+  }
+}
 
 }  // namespace
 
@@ -44,25 +115,45 @@ void reduce(word* f, word* n, word* sr, big* p, int* alfa, int* q) {
 void sumdiv(const word* n, const big* pp, const int* aa, const int* c, word* s) {
   // Each geometric sum is below 2 p^a, so the product of the sums is below
   // 2^k n for k entries with a non-zero exponent, and k <= 783 when the list
-  // describes n < 2^784: 98 limbs at most. The kernel's product asks for room
-  // of the two operands' limbs together, hence the 199 limbs of prod.
-  wider prod;
-  wide sum;
-  wide power;
-  UMOV(one, prod);
+  // describes n < 2^784: 98 limbs at most. The room below is that of scratch
+  // numbers of 99 limbs for a sum and 199 for the product, as a product in
+  // limbs would need; the work is done on 64-bit words, because the many
+  // small products of a term cost more in calls than in arithmetic.
+  u64 prod[kProductWords];
+  prod[0] = 1;
+  int prod_words = 1;
   for (int i = 0; i < *c; ++i) {
-    UMOV(one, sum);
-    UMOV(one, power);
+    if (aa[i] <= 0) continue;
+    u64 p[kFactorWords];
+    const int p_words = detail::gather(pp[i], limbs(pp[i]), p);
+    // 1 + p + ... + p^a by Horner's rule: a products by p, each plus one.
+    u64 sum[kSumWords + kFactorWords];
+    sum[0] = 1;
+    int sum_words = 1;
     for (int j = 1; j <= aa[i]; ++j) {
-      UMUL(power, pp[i], power);
-      UADD(sum, power, sum);
+      if (p_words == 1) {
+        multiply_by_word(sum, sum_words, p[0]);
+      } else {
+        u64 next[kSumWords + kFactorWords];
+        sum_words = multiply(sum, sum_words, p, p_words, next);
+        std::copy(next, next + sum_words, sum);
+      }
+      add_one(sum, sum_words);
     }
-    UMUL(prod, sum, prod);
+    if (sum_words == 1) {
+      multiply_by_word(prod, prod_words, sum[0]);
+    } else {
+      u64 next[kProductWords + kSumWords];
+      prod_words = multiply(prod, prod_words, sum, sum_words, next);
+      std::copy(next, next + prod_words, prod);
+    }
   }
 
-  if (UCMP(prod, n) > 0) {
-    USUB(prod, n, prod);
-    UMOV(prod, s);
+  u64 nw[kFactorWords];
+  const int n_words = detail::gather(n, limbs(n), nw);
+  if (compare(prod, prod_words, nw, n_words) > 0) {
+    subtract(prod, prod_words, nw, n_words);
+    detail::scatter(prod, detail::limbs_in(prod, prod_words), s);
   } else {
     std::fputs("Error in sumdiv\n", stdout);
     host::fatal_exit(1);
