@@ -319,7 +319,9 @@ fs::path audit_root(int& argc, char** argv) {
     }
   }
   argc = kept;
-  if (!root.empty()) return root;
+  // The audits run in the copies' directory, so a relative name would be
+  // taken from there.
+  if (!root.empty()) return fs::absolute(root);
   if (fs::is_directory("/dev/shm") && access("/dev/shm", W_OK) == 0) return "/dev/shm";
   return BENCH_DATA_DIR;
 }
