@@ -8,6 +8,7 @@
 namespace {
 
 using arith::word;
+using kerneltest::divides_like_gmp;
 using kerneltest::holding;
 using kerneltest::room_for;
 using testsupport::Exact;
@@ -18,71 +19,6 @@ using testsupport::Random;
 using testsupport::Shape;
 using testsupport::to_mpz;
 using testsupport::words;
-
-// Divides n by d with q and r in buffers of exactly the room promised to the
-// caller, in each way q and r may lie over the operands; returns false after
-// the first failure so a broken division reports once, not thousands of times.
-bool divides_like_gmp(const mpz_class& n, const mpz_class& d) {
-  const mpz_class want_q = n / d, want_r = n % d;
-  const int q_room = std::max(limbs_of(n) - limbs_of(d) + 2, 1);
-  // No more than the remainder's own limbs: a remainder of a 49-limb divisor
-  // must fit a 49-limb number.
-  const int r_room = limbs_of(want_r);
-  const std::string in = n.get_str(16) + " / " + d.get_str(16);
-  bool ok = true;
-  auto verify = [&](const word* q, const word* r, const char* form) {
-    EXPECT_EQ(to_mpz(q), want_q) << form << ": quotient of " << in << " was " << words(q);
-    EXPECT_EQ(to_mpz(r), want_r) << form << ": remainder of " << in << " was " << words(r);
-    EXPECT_TRUE(normal(q) && normal(r)) << form << ": " << in << " gave " << words(q) << " " << words(r);
-    ok = ok && to_mpz(q) == want_q && to_mpz(r) == want_r && normal(q) && normal(r);
-  };
-  auto unchanged = [&](const word* x, const mpz_class& v, const char* what) {
-    EXPECT_EQ(to_mpz(x), v) << what << " changed by " << in;
-    ok = ok && to_mpz(x) == v;
-  };
-  {
-    Exact u = Exact::of(n), dv = Exact::of(d), q = room_for(q_room), r = room_for(r_room);
-    arith::udiv(u, dv, q, r);
-    verify(q, r, "separate");
-    unchanged(u, n, "dividend");
-    unchanged(dv, d, "divisor");
-  }
-  {
-    Exact u = holding(n, q_room), dv = Exact::of(d), r = room_for(r_room);
-    arith::udiv(u, dv, u, r);
-    verify(u, r, "quotient over dividend");
-    unchanged(dv, d, "divisor");
-  }
-  {
-    Exact u = Exact::of(n), dv = holding(d, q_room), r = room_for(r_room);
-    arith::udiv(u, dv, dv, r);
-    verify(dv, r, "quotient over divisor");
-    unchanged(u, n, "dividend");
-  }
-  {
-    Exact u = holding(n, r_room), dv = Exact::of(d), q = room_for(q_room);
-    arith::udiv(u, dv, q, u);
-    verify(q, u, "remainder over dividend");
-    unchanged(dv, d, "divisor");
-  }
-  {
-    Exact u = Exact::of(n), dv = holding(d, r_room), q = room_for(q_room);
-    arith::udiv(u, dv, q, dv);
-    verify(q, dv, "remainder over divisor");
-    unchanged(u, n, "dividend");
-  }
-  {
-    Exact u = holding(n, q_room), dv = holding(d, r_room);
-    arith::udiv(u, dv, u, dv);
-    verify(u, dv, "quotient over dividend, remainder over divisor");
-  }
-  {
-    Exact u = holding(n, r_room), dv = holding(d, q_room);
-    arith::udiv(u, dv, dv, u);
-    verify(dv, u, "quotient over divisor, remainder over dividend");
-  }
-  return ok;
-}
 
 // A divisor whose normalised form is 0x8000 over all ones: the top limb
 // underestimates the divisor as much as it can, so estimates made from it are

@@ -13,43 +13,12 @@
 namespace {
 
 using arith::word;
-using kerneltest::holding;
-using kerneltest::room_for;
-using testsupport::Exact;
+using kerneltest::divides_like_gmp;
 using testsupport::limbs_of;
 using testsupport::Random;
-using testsupport::to_mpz;
 using testsupport::words;
 
 const mpz_class kDigit = mpz_class(1) << 64;  // one 64-bit digit
-
-// n / d with q and r in exactly the room promised, separate and over the
-// operands; false after the first failure.
-bool divides_like_gmp(const mpz_class& n, const mpz_class& d) {
-  const mpz_class want_q = n / d, want_r = n % d;
-  const int q_room = std::max(limbs_of(n) - limbs_of(d) + 2, 1);
-  const int r_room = limbs_of(want_r);
-  const std::string in = n.get_str(16) + " / " + d.get_str(16);
-  bool ok = true;
-  auto verify = [&](const word* q, const word* r, const char* form) {
-    const bool good = to_mpz(q) == want_q && to_mpz(r) == want_r &&
-                      testsupport::normal(q) && testsupport::normal(r);
-    EXPECT_TRUE(good) << form << ": " << in << " gave " << words(q) << " and " << words(r);
-    ok = ok && good;
-  };
-  {
-    Exact u = Exact::of(n), dv = Exact::of(d), q = room_for(q_room), r = room_for(r_room);
-    arith::udiv(u, dv, q, r);
-    verify(q, r, "separate");
-    EXPECT_TRUE(to_mpz(u) == n && to_mpz(dv) == d) << "operands changed by " << in;
-  }
-  {
-    Exact u = holding(n, q_room), dv = holding(d, r_room);
-    arith::udiv(u, dv, u, dv);
-    verify(u, dv, "quotient over dividend, remainder over divisor");
-  }
-  return ok;
-}
 
 // A divisor of `words` 64-bit digits whose top digit has `top_limbs` limbs
 // (1 .. 4, so every normalisation shift class occurs) and whose digits below
