@@ -43,16 +43,22 @@ int multiply(const u64* x, int nx, const u64* y, int ny, u64* z) {
   return trimmed(z, nx + ny);
 }
 
-// x = x * w in place; x has room for one word more than its `words` in use.
-void multiply_by_word(u64* x, int& words, u64 w) {
-  u64 carry = 0;
-  for (int i = 0; i < words; ++i) {
-    const u128 t = u128{x[i]} * w + carry;
-    x[i] = static_cast<u64>(t);
-    carry = static_cast<u64>(t >> 64);
+// x = x * y in place; x has room for `words` + ny words, and y is not x.
+void multiply_in_place(u64* x, int& words, const u64* y, int ny) {
+  if (ny == 1) {
+    u64 carry = 0;
+    for (int i = 0; i < words; ++i) {
+      const u128 t = u128{x[i]} * y[0] + carry;
+      x[i] = static_cast<u64>(t);
+      carry = static_cast<u64>(t >> 64);
+    }
+    if (carry != 0) x[words++] = carry;
+    words = trimmed(x, words);
+    return;
   }
-  if (carry != 0) x[words++] = carry;
-  words = trimmed(x, words);
+  u64 z[kProductWords + kSumWords];
+  words = multiply(x, words, y, ny, z);
+  std::copy(z, z + words, x);
 }
 
 // x = x + 1; x has room for one word more than its `words` in use, which
@@ -131,22 +137,10 @@ void sumdiv(const word* n, const big* pp, const int* aa, const int* c, word* s) 
     sum[0] = 1;
     int sum_words = 1;
     for (int j = 1; j <= aa[i]; ++j) {
-      if (p_words == 1) {
-        multiply_by_word(sum, sum_words, p[0]);
-      } else {
-        u64 next[kSumWords + kFactorWords];
-        sum_words = multiply(sum, sum_words, p, p_words, next);
-        std::copy(next, next + sum_words, sum);
-      }
+      multiply_in_place(sum, sum_words, p, p_words);
       add_one(sum, sum_words);
     }
-    if (sum_words == 1) {
-      multiply_by_word(prod, prod_words, sum[0]);
-    } else {
-      u64 next[kProductWords + kSumWords];
-      prod_words = multiply(prod, prod_words, sum, sum_words, next);
-      std::copy(next, next + prod_words, prod);
-    }
+    multiply_in_place(prod, prod_words, sum, sum_words);
   }
 
   u64 nw[kFactorWords];
