@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test twice: a plain optimised build, and a
-# build with AddressSanitizer and UndefinedBehaviorSanitizer.
+# build with AddressSanitizer and UndefinedBehaviorSanitizer. Between them the
+# benchmarks run once briefly; after them each fuzz target runs for a bounded
+# time. The last line counts the tests of both builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -11,8 +13,13 @@ suite() {
   echo "=== ${name} build ==="
   cmake -S . -B "build/${name}" -G Ninja "$@"
   cmake --build "build/${name}" -j "${jobs}"
-  ctest --test-dir "build/${name}" --output-on-failure -j "${jobs}"
+  ctest --test-dir "build/${name}" --output-on-failure -j "${jobs}" | tee "build/${name}/ctest.log"
+  local total
+  total=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "build/${name}/ctest.log")
+  passed=$((passed + total))
 }
+
+passed=0
 
 suite release -DCMAKE_BUILD_TYPE=Release
 
@@ -53,3 +60,6 @@ for src in fuzz/*.cpp; do
   fi
   tail -n 1 "${findings}/${target}.log"
 done
+
+# Every test of both builds passed (a failure ends the script before this).
+echo "tests: ${passed} passed, 0 failed"
