@@ -51,19 +51,6 @@ void remove_record(SequenceImage& image, Progress& progress, const std::string& 
   image.remove();
 }
 
-// A removal puts the records after it right behind the last record kept
-// before it, and a later walk of the written file reaches them from that
-// record's term `kept` on, not from the current term `u`. A record whose term
-// index lies between the two would be read for an earlier term then than
-// now: it stands out of term order already, and keeping it would make the
-// written file read differently from the image just judged.
-void remove_misplaced(SequenceImage& image, Progress& progress, const std::string& name, int u, int kept) {
-  while (image.at_record() && ((image.tag() - kept) & kTermTagMask) < u - kept) {
-    image.read(factor);
-    remove_record(image, progress, " Malformed record removed\n", at(name, u) + " Malformed record removed\n");
-  }
-}
-
 }  // namespace
 
 int primtest_Fermat(const word* x) {
@@ -81,7 +68,6 @@ bool walk(SequenceImage& image, const std::string& name, const word* start, Prog
   int c = 0;
   int u = 0;
   bool something_wrong = false;
-  int kept = 0;  // the term of the last record before the read position
   arith::UMOV(start, n);
 
   do {
@@ -107,14 +93,12 @@ bool walk(SequenceImage& image, const std::string& name, const word* start, Prog
         something_wrong = true;
         remove_record(image, progress, " Malformed record removed\n",
                       at(name, u) + " Malformed record removed\n");
-        remove_misplaced(image, progress, name, u, kept);
         continue;
       }
       if (record == SequenceImage::Record::factor) {
         arith::udiv(nn, factor, qh, rh);
         if (is_zero(rh)) {
           arith::reduce(factor, nn, sr, p, alfa, &c);
-          kept = u;
           continue;
         }
         arith::udiv(n, factor, qh, rh);
@@ -128,7 +112,6 @@ bool walk(SequenceImage& image, const std::string& name, const word* start, Prog
                       at(name, u) + " Doubly represented factor (" +
                           arith::number_to_string(factor, 10) + ") removed\n");
       }
-      remove_misplaced(image, progress, name, u, kept);
     }
 
     if (primtest_Fermat(nn) == 0) {
@@ -140,7 +123,6 @@ bool walk(SequenceImage& image, const std::string& name, const word* start, Prog
         factor[1] = static_cast<word>(prime);
         arith::reduce(factor, nn, sr, p, alfa, &c);
         image.insert(u, prime);
-        kept = u;
         progress.message(" Factor inserted: " + std::to_string(prime) + "\n");
         log_finding(at(name, u) + " Factor inserted: " + std::to_string(prime) + "\n");
       }
@@ -149,6 +131,7 @@ bool walk(SequenceImage& image, const std::string& name, const word* start, Prog
         // factorisation, so nothing of this file can be trusted to be
         // written back, and walking on would judge records against numbers
         // that are not terms of the sequence.
+        progress.message(" Missing factor > 2^16 (file left as it was)\n");
         log_finding(at(name, u) + " Missing factor > 2^16\n");
         progress.finish();
         return false;

@@ -59,6 +59,9 @@ TEST(Walk, FactorsOfThe276Sequence) {
   ASSERT_EQ(terms[47], mpz_class(4) * 7 * 263 * 3677101);
   ASSERT_EQ(terms[51] % 9, 0);
   ASSERT_NE(terms[36] % 65521, 0);
+  ASSERT_NE(terms[55] % 65521, 0);
+  ASSERT_NE(terms[37] % 3301, 0);
+  ASSERT_EQ(terms[54], mpz_class(4) * 25 * 49 * 19 * 263 * 14771);
   ASSERT_EQ(terms[58], mpz_class(4) * 7 * 97379 * 511787);
   ASSERT_EQ(terms[59], mpz_class(4) * 7 * 42727 * 1166441);
   const Records& clean = clean_276();
@@ -112,7 +115,8 @@ TEST(Walk, FactorsOfThe276Sequence) {
          r[58].clear();
        },
        nullptr,
-       "276:36 Factor inserted: 3301\n276:36 Factor inserted: 15913\n276:58\n",
+       "276:36 Factor inserted: 3301\n276:36 Factor inserted: 15913\n"
+       "276:58 Missing factor > 2^16 (file left as it was)\n276:58\n",
        "276:36 Factor inserted: 3301\n276:36 Factor inserted: 15913\n276:58 Missing factor > 2^16\n"},
       {"zero top limbs: read as the value, kept word for word",
        [](Records& r) { r[36] = {ordinary(36, 3301, 3)}; },
@@ -149,13 +153,38 @@ TEST(Walk, FactorsOfThe276Sequence) {
        as_is,
        "276:59 Malformed record removed\n276:59\n",
        "276:59 Malformed record removed\n"},
-      // Left in place, a record of an earlier term would be read for that
-      // term by the next run, once the removal has closed the gap before it.
-      {"record of an earlier term right after a removal",
-       [](Records& r) { r[36].insert(r[36].begin(), {ordinary(36, 65521), ordinary(20, 263)}); },
-       as_is,
-       "276:36 Factor which doesn't divide removed\n276:36 Malformed record removed\n276:59\n",
-       "276:36 Factor which doesn't divide removed\n276:36 Malformed record removed\n"},
+      // Records out of term order are read only when the walk reaches their
+      // own index again; nothing removes them for standing where they do,
+      // and where the walk then ends at a missing factor the file stays.
+      {"swapped pair of terms: the first is missing, nothing written",
+       [](Records& r) { std::swap(r[58], r[59]); },
+       nullptr,
+       "276:58 Missing factor > 2^16 (file left as it was)\n276:58\n",
+       "276:58 Missing factor > 2^16\n"},
+      {"wrong index before a removal: read for its own index, the missing one found",
+       [](Records& r) {
+         r[36] = {ordinary(37, 3301)};
+         r[47].push_back(ordinary(47, 263));
+       },
+       [](Records& r) { r[36] = {ordinary(36, 3301), ordinary(36, 15913)}; },
+       "276:36 Factor inserted: 3301\n276:36 Factor inserted: 15913\n"
+       "276:37 Factor which doesn't divide removed\n276:47 Doubly represented factor removed\n276:59\n",
+       "276:36 Factor inserted: 3301\n276:36 Factor inserted: 15913\n"
+       "276:37 Factor which doesn't divide removed\n276:47 Doubly represented factor (263) removed\n"},
+      {"wrong index after a removal: kept, the walk ends at a missing factor",
+       [](Records& r) { r[54] = {ordinary(54, 263), ordinary(54, 263), ordinary(53, 14771)}; },
+       nullptr,
+       "276:54 Doubly represented factor removed\n276:55 Factor inserted: 2099\n"
+       "276:58 Missing factor > 2^16 (file left as it was)\n276:58\n",
+       "276:54 Doubly represented factor (263) removed\n276:55 Factor inserted: 2099\n"
+       "276:58 Missing factor > 2^16\n"},
+      {"record of an earlier term after one that does not divide: kept",
+       [](Records& r) { r[55].insert(r[55].begin(), {ordinary(55, 65521), ordinary(20, 263)}); },
+       nullptr,
+       "276:55 Factor which doesn't divide removed\n276:55 Factor inserted: 2099\n"
+       "276:58 Missing factor > 2^16 (file left as it was)\n276:58\n",
+       "276:55 Factor which doesn't divide removed\n276:55 Factor inserted: 2099\n"
+       "276:58 Missing factor > 2^16\n"},
       {"every kind in one file",
        [](Records& r) {
          r[36].clear();
@@ -262,6 +291,10 @@ TEST(Walk, ConstructedStartNumbers) {
        s2p + ":0 Factor which doesn't divide removed\n" + s2p + ":0\n",
        s2p + ":0 Factor which doesn't divide removed\n"},
       {"a hundred distinct prime factors", primorial, primorial_records, primorial_records, pr + ":0\n", ""},
+      // 123, 45, 33, 15, 9, 4, 3, 1. A malformed record of term 1 is removed,
+      // and the one behind it, tagged 0, is never reached again: it stays.
+      {"record tagged for an earlier term behind a removal", 123, {0x0010, 0x0000, 0x0000}, {0x0000},
+       "123:1 Malformed record removed\n123:6\n", "123:1 Malformed record removed\n"},
       {"start number too large", two780, {}, {}, t + ":0 Term too large\n" + t + ":0\n",
        t + ":0 Term too large\n"},
       {"term too large after a repair: the repair is written", below,

@@ -229,7 +229,7 @@ TEST(Batch, ExamplesAreRepairedByOneRun) {
   RunResult second = dir.run();
   EXPECT_EQ(second.status, 0);
   EXPECT_EQ(second.out,
-            "2010:147\n2040:149\n2046:148\n2058:87 Doubly represented factor removed\n2058:107\n265367:0\n");
+            "2010:147\n2040:149\n2046:148\n2058:87 Doubly represented factor removed\n2058:107 Missing factor > 2^16 (file left as it was)\n2058:107\n265367:0\n");
   EXPECT_EQ(dir.get("checklog.txt"),
             log + "2058:87 Doubly represented factor (991) removed\n2058:107 Missing factor > 2^16\n");
   for (const auto& [name, bytes] : repaired) {
