@@ -136,14 +136,7 @@ testsupport::RunResult Workdir::run(testsupport::RunOptions options) const {
   return run_program(testsupport::built("seqaudit"), std::move(options));
 }
 
-std::string Workdir::own_program() const {
-  const std::string program = root() + "/bin/seqaudit";
-  if (!testsupport::file_exists(program)) {
-    std::filesystem::create_directories(root() + "/bin");
-    std::filesystem::copy_file(testsupport::built("seqaudit"), program);
-  }
-  return program;
-}
+std::string Workdir::own_program() const { return testsupport::program_copy(root(), "seqaudit"); }
 
 testsupport::RunResult Workdir::run_program(const std::string& program, testsupport::RunOptions options) const {
   options.cwd = work_;

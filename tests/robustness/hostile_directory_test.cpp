@@ -73,14 +73,16 @@ TEST(HostileDirectory, EveryEntryGetsItsTreatmentAndNothingOutsideIsTouched) {
   ws.put("9999.alq", untouched);                  // last in byte order; unreadable
   ASSERT_EQ(::chmod((ws / "9999.alq").c_str(), 0), 0);
 
+  robust::Launch launch{ws.work()};
+  launch.as_nobody = true;  // root may read any file
+  launch.program = testsupport::program_copy(ws.root(), "seqaudit");
+
   Watch watch;
   ASSERT_TRUE(watch.add(ws.outside(), IN_ALL_EVENTS));
   ASSERT_TRUE(watch.add(elsewhere, IN_ALL_EVENTS));
   ASSERT_TRUE(watch.add(ws.root(), kWrites));
   ASSERT_TRUE(watch.add(ws.root() + "/a", kWrites));
 
-  robust::Launch launch{ws.work()};
-  launch.as_nobody = true;  // root may read any file
   Outcome o = robust::run(launch, std::chrono::seconds(30));
   ASSERT_FALSE(o.timed_out) << "the run did not end: " << o.out;
   EXPECT_EQ(watch.events(), std::vector<std::string>{}) << "outside the working directory";

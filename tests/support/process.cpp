@@ -115,6 +115,17 @@ RunResult run_in_child(const std::function<void()>& body) {
 
 std::string built(const std::string& name) { return std::string(SEQAUDIT_BINARY_DIR) + "/" + name; }
 
+std::string program_copy(const std::string& dir, const std::string& name) {
+  const std::string bin = dir + "/bin";
+  const std::string program = bin + "/" + name;
+  if (!file_exists(program)) {
+    std::filesystem::create_directories(bin);
+    chmod(bin.c_str(), 0755);
+    std::filesystem::copy_file(built(name), program);
+  }
+  return program;
+}
+
 TempDir::TempDir() {
   std::string tmpl = (std::filesystem::temp_directory_path() / "seqaudit-test-XXXXXX").string();
   if (mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");

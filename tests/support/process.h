@@ -34,6 +34,12 @@ RunResult run_in_child(const std::function<void()>& body);
 // Path of a program built beside the tests.
 std::string built(const std::string& name);
 
+// A copy of the built program `name` in `dir`/bin (made on the first call),
+// for every child that drops privileges: the unprivileged user may not be
+// able to reach the build tree, which lies wherever the repository was cloned
+// (a home directory or a `mktemp -d` admits only its owner).
+std::string program_copy(const std::string& dir, const std::string& name);
+
 // A fresh directory below the system's temporary directory, removed with
 // everything in it when the object goes.
 class TempDir {
