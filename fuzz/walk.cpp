@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "arith.h"
+#include "checker/audit_report.h"
 #include "checker/logs.h"
-#include "checker/progress.h"
-#include "checker/seq_audit.h"
+#include "checker/walk.h"
 #include "checker/sequence_image.h"
 #include "fuzz_support.h"
 
@@ -48,9 +48,9 @@ struct Walked {
 Walked walk_once(checker::SequenceImage& image, const std::string& name, const word* start) {
   ::unlink(checker::kCheckLog);
   output->clear();
-  checker::Progress progress(name, false);
+  checker::AuditReport report(name + ".alq", false);
   Walked w;
-  w.rewrite = checker::walk(image, name, start, progress);
+  w.rewrite = checker::walk(image, start, report).write_back();
   w.log = fuzzsupport::read_whole(checker::kCheckLog);
   w.out = output->text();
   return w;

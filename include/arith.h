@@ -148,9 +148,13 @@ void sdiv(word* x, word* y, word* qq, word* rr);
 // ---------------------------------------------------------------------------
 // Radix conversion.
 
+// A text buffer of `number_to_string`: room for the text of any `big` in
+// base 10 and above, and its terminator.
+using text_buffer = char[256];
+
 // The library's text buffer; `number_to_string` returns a pointer into it and
-// the next call overwrites it.
-extern char res[256];
+// the next call in the same thread overwrites it. Each thread has its own.
+extern thread_local text_buffer res;
 
 // Reads a signed number in base 2 .. 36 ("-" only as first character; any
 // character that is no digit of the base prints "   *** Illegal digit set to 0\n"
@@ -163,6 +167,9 @@ void string_to_number(const char* ins, int base, word* x);
 // A text that would not fit the 255 characters of `res` (possible in bases 2
 // to 8 only) comes back empty.
 char* number_to_string(const word* n, int base);
+// The same text in the caller's buffer instead of `res`; the result points
+// into `text`.
+char* number_to_string(const word* n, int base, text_buffer& text);
 
 // Reads the next run of decimal digits of st from *pointer on; *eos = 1 when
 // none was left. A run of digits of any length is converted whole, as by
@@ -245,7 +252,8 @@ int primTestP(const word* n);
 
 // The first part of Pollard rho's progress line: "PollardRho: %6.2f  " with
 // the decimal logarithm of the number being split.
-extern char header[24];
+// Each thread has its own.
+extern thread_local char header[24];
 
 // Splits the odd composite nn (no prime factor below 65536) into primes,
 // appended to the list after its *q entries and divided out of nn. Shows one

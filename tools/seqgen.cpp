@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "arith.h"
+#include "checker/limits.h"
 #include "checker/sequence_file.h"
 #include "host/console.h"
 #include "host/fatal.h"
@@ -35,11 +36,6 @@ constexpr int kDefaultTerms = 100;
 // terms share a tag, so seqaudit can never take the records of one term for
 // those of another across a run of terms without records.
 constexpr int kMaxTerms = 4096;
-// Longest decimal text of a number that fits a `big`.
-constexpr std::size_t kMaxDigits = 236;
-// The distinct primes of a number below 2^784: fewer than the 106 smallest
-// primes, whose product exceeds it.
-constexpr int kListRoom = 160;
 
 const char kUsage[] =
     "Usage: seqgen START [TERMS]\n"
@@ -59,20 +55,12 @@ bool all_digits(const char* s) {
   return true;
 }
 
-// 2^780: sigma of a smaller number stays below 2^784, so the next term
-// always fits a `big`.
-void set_term_limit(word* x) {
-  x[0] = 2 * arith::kBigLimbs;
-  for (int i = 1; i < arith::kBigLimbs; ++i) x[i] = 0;
-  x[arith::kBigLimbs] = 0x1000;
-}
-
 int digits_of(const word* n) { return static_cast<int>(std::strlen(arith::number_to_string(n, 10))); }
 
 // The factor list of one term: the distinct primes with their exponents.
 struct Factors {
-  big p[kListRoom];
-  int alfa[kListRoom];
+  big p[checker::kFactorListRoom];
+  int alfa[checker::kFactorListRoom];
   int count = 0;
 };
 
@@ -157,12 +145,10 @@ int main(int argc, char** argv) {
   if (argc < 2 || argc > 3) usage();
 
   const char* start_text = argv[1];
-  if (!all_digits(start_text) || std::strlen(start_text) > kMaxDigits) usage();
+  if (!all_digits(start_text) || std::strlen(start_text) > checker::kMaxStartDigits) usage();
   big n;
   arith::string_to_number(start_text, 10, n);
-  big limit;
-  set_term_limit(limit);
-  if (arith::UCMP(n, arith::two) < 0 || arith::UCMP(n, limit) >= 0) usage();
+  if (arith::UCMP(n, arith::two) < 0 || checker::term_too_large(n)) usage();
 
   int terms = kDefaultTerms;
   if (argc == 3) {
@@ -189,7 +175,7 @@ int main(int argc, char** argv) {
   int term = 0;
   for (; term < terms; ++term) {
     if (arith::UCMP(n, arith::one) == 0) break;
-    if (arith::UCMP(n, limit) >= 0) {
+    if (checker::term_too_large(n)) {
       progress.clear();
       std::printf("Term %d reaches 2^780; the sequence ends before it\n", term);
       break;

@@ -1,33 +1,25 @@
-// Verification and repair of one sequence file: the sequence is rebuilt from
-// its start number, every stored factor is judged against its term, wrong
-// records are removed, missing factors below 65536 are inserted, and the
-// repaired file is written back.
+// Verification and repair of one sequence file: the walk over its image, with
+// the file loaded before and the repaired image written back after.
 #pragma once
 
+#include <optional>
 #include <string>
 
-#include "arith.h"
-#include "checker/progress.h"
-#include "checker/sequence_image.h"
+#include "checker/report.h"
+#include "checker/walk.h"
 
 namespace checker {
 
-// 1 when 101^(n-1) mod n is 1, else 0; 1 for n = 1. Only meaningful for n
-// without prime factors below 256.
-int primtest_Fermat(const arith::word* n);
+// Audits the sequence file `file_name` (a name in the working directory)
+// with findings and progress going to `report`, and writes the repaired image
+// back when the walk says so and `write_back` allows it. No outcome when the
+// name is no start number (reported as such, and nothing else is done). Ends
+// the program when the file cannot be read or written back, or is too large.
+std::optional<WalkOutcome> audit_file(const std::string& file_name, Report& report, bool write_back = true,
+                                      TermObserver* observer = nullptr);
 
-// 1 when n is 1, the end of a sequence.
-int last_term(const arith::word* n);
-
-// Audits the sequence file `fileName` of the working directory. Ends the
-// program when the file cannot be read or written back, is too large, or a
-// log line cannot be written.
+// seqaudit's audit of `fileName`: the console and the check log as its
+// report. Ends the program also when a log line cannot be written.
 void seq_audit(const char* fileName);
-
-// The walk over an image already loaded: `name` is the base name quoted in
-// the check log, `start` the start number (at least 2). Repairs the image,
-// logs and shows each finding, and returns whether the image is to be
-// written back.
-bool walk(SequenceImage& image, const std::string& name, const arith::word* start, Progress& progress);
 
 }  // namespace checker

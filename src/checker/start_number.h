@@ -2,13 +2,11 @@
 // ".", must be the start number in decimal.
 #pragma once
 
-#include <cstddef>
 #include <string>
 
-namespace checker {
+#include "checker/limits.h"
 
-// Decimal digits that fit a term the walk can take.
-inline constexpr std::size_t kMaxStartDigits = 236;
+namespace checker {
 
 std::string base_name(const std::string& file_name);
 

@@ -8,7 +8,7 @@
 
 namespace arith {
 
-char header[24];
+thread_local char header[24];
 
 namespace {
 

@@ -7,11 +7,11 @@
 
 namespace arith {
 
-char res[256];
+thread_local char res[256];
 
 namespace {
 
-constexpr int kResLast = 255;  // index of the terminating NUL in res
+constexpr int kResLast = 255;  // index of the terminating NUL in a text buffer
 
 int limbs(const word* x) { return DIV2(static_cast<uint>(x[0]) & 0x7FFF); }
 
@@ -63,10 +63,10 @@ void digits_to_number(const char* first, const char* last, int base, word* x) {
 }
 
 // The decimal text of the magnitude w (at most 49 limbs, so at most 237
-// digits: it always fits) into res. Nineteen digits come from every pass of
+// digits: it always fits) into text. Nineteen digits come from every pass of
 // one division of the whole number by 10^19, instead of one digit from a
 // division by 10.
-char* decimal_text(const word* w, bool nega) {
+char* decimal_text(const word* w, bool nega, char* text) {
   using detail::u64;
   constexpr u64 kTen19 = 10000000000000000000ull;  // top bit set: normalised
   static const detail::Divisor ten19(kTen19);
@@ -74,7 +74,7 @@ char* decimal_text(const word* w, bool nega) {
   int nv = detail::gather(w, limbs(w), v);
   while (nv > 1 && v[nv - 1] == 0) --nv;
 
-  res[kResLast] = '\0';
+  text[kResLast] = '\0';
   int at = kResLast;
   for (;;) {
     u64 rem = 0;
@@ -83,18 +83,18 @@ char* decimal_text(const word* w, bool nega) {
     if (nv == 1 && v[0] == 0) {
       // The most significant group: no leading zeros, but at least one digit.
       do {
-        res[--at] = static_cast<char>('0' + rem % 10);
+        text[--at] = static_cast<char>('0' + rem % 10);
         rem /= 10;
       } while (rem != 0);
       break;
     }
     for (int d = 0; d < 19; ++d) {
-      res[--at] = static_cast<char>('0' + rem % 10);
+      text[--at] = static_cast<char>('0' + rem % 10);
       rem /= 10;
     }
   }
-  if (nega) res[--at] = '-';
-  return &res[at];
+  if (nega) text[--at] = '-';
+  return &text[at];
 }
 
 }  // namespace
@@ -106,30 +106,32 @@ void string_to_number(const char* ins, int base, word* x) {
   if (nega) negate(x);
 }
 
-char* number_to_string(const word* n, int base) {
+char* number_to_string(const word* n, int base) { return number_to_string(n, base, res); }
+
+char* number_to_string(const word* n, int base, text_buffer& text) {
   wide w;
   smov(n, w);
   const bool nega = negative(w) != 0;
   absoly(w);
-  if (base == 10 && limbs(w) <= kBigLimbs) return decimal_text(w, nega);
+  if (base == 10 && limbs(w) <= kBigLimbs) return decimal_text(w, nega, text);
 
-  res[kResLast] = '\0';
+  text[kResLast] = '\0';
   int at = kResLast;
   do {
     if (at == 0) {
       // Not even the digits fit (possible in bases 2 to 8 only): an empty
       // text, rather than one silently missing its leading digits.
-      return &res[kResLast];
+      return &text[kResLast];
     }
     const uint d = UDIV1(w, static_cast<uint>(base));
-    res[--at] = static_cast<char>(d < 10 ? '0' + d : 'A' + (d - 10));
+    text[--at] = static_cast<char>(d < 10 ? '0' + d : 'A' + (d - 10));
   } while (!(w[0] == 2 && w[1] == 0));
 
   if (nega) {
-    if (at == 0) return &res[kResLast];
-    res[--at] = '-';
+    if (at == 0) return &text[kResLast];
+    text[--at] = '-';
   }
-  return &res[at];
+  return &text[at];
 }
 
 void scan_number(const char* st, word* value, int* pointer, int* eos) {

@@ -1,0 +1,31 @@
+#include "checker/audit_report.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "checker/logs.h"
+#include "checker/sequence_files.h"
+#include "checker/start_number.h"
+
+namespace checker {
+
+AuditReport::AuditReport(std::string file_name, bool terminal)
+    : file_name_(std::move(file_name)), name_(base_name(file_name_)), terminal_(terminal) {}
+
+void AuditReport::begin(const std::string& start) { progress_.emplace(start, terminal_); }
+
+void AuditReport::term(int u) { progress_->term(u); }
+
+void AuditReport::finding(const Finding& finding) {
+  if (progress_) {
+    progress_->message(console_text(finding));
+  } else {
+    // Before the walk begins there is no progress line: the file is named.
+    std::fputs((printable_name(file_name_) + console_text(finding)).c_str(), stdout);
+  }
+  log_finding(log_line(name_, finding));
+}
+
+void AuditReport::end() { progress_->finish(); }
+
+}  // namespace checker

@@ -1,0 +1,32 @@
+// The report of seqaudit itself: progress and findings on the console, every
+// finding also as one line of the check log.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "checker/progress.h"
+#include "checker/report.h"
+
+namespace checker {
+
+class AuditReport : public Report {
+ public:
+  // `file_name` as found in the directory; `terminal`: whether the console
+  // shows progress in place.
+  AuditReport(std::string file_name, bool terminal);
+
+  void begin(const std::string& start) override;
+  void term(int u) override;
+  // Shown and logged together, so that neither is ever without the other.
+  void finding(const Finding& finding) override;
+  void end() override;
+
+ private:
+  std::string file_name_;
+  std::string name_;
+  bool terminal_;
+  std::optional<Progress> progress_;
+};
+
+}  // namespace checker

@@ -1,0 +1,182 @@
+#include "checker/walk.h"
+
+#include "checker/limits.h"
+#include "checker/sequence_file.h"
+
+namespace checker {
+
+namespace {
+
+using arith::big;
+using arith::uint;
+using arith::word;
+
+const word pta[2] = {2, 101};  // the base of the Fermat test
+
+bool is_zero(const word* x) { return arith::UCMP(x, arith::zero) == 0; }
+
+// One walk: its working numbers, and what it works on and reports to.
+class Walker {
+ public:
+  Walker(SequenceImage& image, Report& report, TermObserver* observer)
+      : image_(image), report_(report), observer_(observer) {}
+
+  WalkOutcome run(const word* start);
+
+ private:
+  // The steps of one term. Each divides what it finds out of nn and adds it
+  // to the term's factor list.
+  void small_primes();
+  void stored_records();
+  // False when a composite part without a factor below 65536 is left.
+  bool trial_division();
+  void last_factor();
+
+  // factor enters the list with every power of it divided out of nn.
+  void add_factor(FactorOrigin origin);
+  // The one way a finding leaves the walk; removals and insertions count
+  // as repairs.
+  void found(FindingKind kind, uint prime = 0);
+
+  SequenceImage& image_;
+  Report& report_;
+  TermObserver* observer_;
+  int u_ = 0;
+  int repairs_ = 0;
+
+  big n_;          // the current term
+  big nn_;         // the part of the term not yet accounted for
+  big factor_;     // the factor being tried or stored
+  arith::wide qh_; // quotients of test divisions: one limb more than a term
+  big rh_;         // their remainders
+  big sr_;         // the square roots that reduce leaves; not needed here
+  big p_[kFactorListRoom];
+  int alfa_[kFactorListRoom];
+  FactorOrigin origin_[kFactorListRoom];
+  int c_ = 0;
+};
+
+void Walker::add_factor(FactorOrigin origin) {
+  origin_[c_] = origin;
+  arith::reduce(factor_, nn_, sr_, p_, alfa_, &c_);
+}
+
+void Walker::found(FindingKind kind, uint prime) {
+  if (kind != FindingKind::missing_factor && kind != FindingKind::term_too_large) ++repairs_;
+  report_.finding(Finding{kind, u_, kind == FindingKind::doubly_represented ? factor_ : nullptr, prime});
+}
+
+void Walker::small_primes() {
+  for (int i = 0; i < arith::kSmallPrimeCount; ++i) {
+    if (arith::TDIV1(n_, arith::pt[i]) != 0) continue;
+    factor_[0] = 2;
+    factor_[1] = static_cast<word>(arith::pt[i]);
+    add_factor(FactorOrigin::small_prime);
+  }
+}
+
+void Walker::stored_records() {
+  while (image_.at_record() && image_.tag() == (u_ & kTermTagMask)) {
+    const SequenceImage::Record record = image_.read(factor_);
+    if (record == SequenceImage::Record::malformed) {
+      found(FindingKind::malformed);
+      image_.remove();
+      continue;
+    }
+    if (record == SequenceImage::Record::factor) {
+      arith::udiv(nn_, factor_, qh_, rh_);
+      if (is_zero(rh_)) {
+        add_factor(FactorOrigin::stored);
+        continue;
+      }
+      arith::udiv(n_, factor_, qh_, rh_);
+    }
+    const bool divides = record == SequenceImage::Record::factor && is_zero(rh_);
+    found(divides ? FindingKind::doubly_represented : FindingKind::not_dividing);
+    image_.remove();
+  }
+}
+
+bool Walker::trial_division() {
+  if (primtest_Fermat(nn_) != 0) return true;
+  for (int i = arith::kSmallPrimeCount; i < arith::kPrimeCount; ++i) {
+    const uint prime = arith::pt[i];
+    if (arith::TDIV1(nn_, prime) != 0) continue;
+    factor_[0] = 2;
+    factor_[1] = static_cast<word>(prime);
+    add_factor(FactorOrigin::inserted);
+    image_.insert(u_, prime);
+    found(FindingKind::inserted, prime);
+  }
+  return !(arith::UCMP(nn_, arith::one) > 0 && primtest_Fermat(nn_) == 0);
+}
+
+void Walker::last_factor() {
+  if (arith::UCMP(nn_, arith::one) <= 0) return;
+  arith::UMOV(nn_, factor_);
+  add_factor(FactorOrigin::last);
+}
+
+WalkOutcome Walker::run(const word* start) {
+  arith::text_buffer text;
+  report_.begin(arith::number_to_string(start, 10, text));
+  arith::UMOV(start, n_);
+
+  WalkEnd end;
+  for (;;) {
+    report_.term(u_);
+    if (term_too_large(n_)) {
+      found(FindingKind::term_too_large);
+      end = WalkEnd::term_too_large;
+      break;
+    }
+    arith::UMOV(n_, nn_);
+    c_ = 0;
+    small_primes();
+    stored_records();
+    if (!trial_division()) {
+      // Walking on would judge records against numbers that are not terms
+      // of the sequence.
+      found(FindingKind::missing_factor);
+      end = WalkEnd::missing_factor;
+      break;
+    }
+    last_factor();
+    if (observer_ != nullptr) observer_->factored(TermFactors{u_, n_, p_, alfa_, origin_, c_});
+
+    arith::sumdiv(n_, p_, alfa_, &c_, n_);
+    ++u_;
+    if (last_term(n_) != 0) {
+      end = WalkEnd::reached_one;
+      break;
+    }
+    if (!image_.at_record()) {
+      end = WalkEnd::records_done;
+      break;
+    }
+  }
+  report_.end();
+
+  WalkOutcome outcome{end, {}, u_, repairs_};
+  arith::UMOV(n_, outcome.term);
+  return outcome;
+}
+
+}  // namespace
+
+int primtest_Fermat(const word* x) {
+  big less;
+  big power;
+  arith::USUB(x, arith::one, less);
+  arith::upowmod(pta, less, x, power);
+  return arith::UCMP(power, arith::one) == 0 ? 1 : 0;
+}
+
+int last_term(const word* x) { return arith::UCMP(x, arith::one) == 0 ? 1 : 0; }
+
+WalkOutcome walk(SequenceImage& image, const word* start, Report& report, TermObserver* observer) {
+  Walker walker(image, report, observer);
+  return walker.run(start);
+}
+
+}  // namespace checker
