@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "host/fatal.h"
 #include "host/files.h"
 
 namespace checker {
@@ -29,12 +28,9 @@ std::string printable_name(const std::string& name) {
   return shown;
 }
 
-std::vector<std::string> sequence_files(const std::string& dir) {
+std::optional<std::vector<std::string>> sequence_files(const std::string& dir) {
   std::vector<std::string> names;
-  if (!host::regular_files(dir, names)) {
-    std::printf("\nCouldn't read the directory %s\n", dir.c_str());
-    host::fatal_exit(1);
-  }
+  if (!host::regular_files(dir, names)) return std::nullopt;
   names.erase(std::remove_if(names.begin(), names.end(),
                              [](const std::string& name) { return !is_sequence_file_name(name); }),
               names.end());

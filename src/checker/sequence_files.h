@@ -1,6 +1,7 @@
 // The sequence files of a directory.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,7 @@ bool is_sequence_file_name(const std::string& name);
 std::string printable_name(const std::string& name);
 
 // The regular files of `dir` (links are not followed) with sequence-file
-// names, in ascending byte order. Ends the program with a message when the
-// directory cannot be read.
-std::vector<std::string> sequence_files(const std::string& dir);
+// names, in ascending byte order; nullopt when the directory cannot be read.
+std::optional<std::vector<std::string>> sequence_files(const std::string& dir);
 
 }  // namespace checker

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -93,6 +94,34 @@ bool publish(const std::string& temporary, const std::string& path, bool create_
   return true;
 }
 
+constexpr char kTemporaryPrefix[] = ".seqaudit-";
+
+// A new temporary for the file at `path`, locked for as long as the returned
+// descriptor (or a duplicate of it) is open: a run cleaning up temporaries
+// removes only those that no writer holds. A cleaner may have taken the file
+// in the moment between its creation and the lock; it is then gone, and
+// another is made.
+int locked_temporary(const std::string& dir, std::string& temporary) {
+  for (;;) {
+    temporary = dir + "/" + kTemporaryPrefix + "XXXXXX";
+    int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) return -1;
+    int locked;
+    do locked = ::flock(fd, LOCK_EX);
+    while (locked != 0 && errno == EINTR);
+    struct stat st;
+    if (locked != 0 || ::fstat(fd, &st) != 0) {
+      int why = errno;
+      ::close(fd);
+      ::unlink(temporary.c_str());
+      errno = why;
+      return -1;
+    }
+    if (st.st_nlink > 0) return fd;
+    ::close(fd);
+  }
+}
+
 }  // namespace
 
 bool regular_files(const std::string& dir, std::vector<std::string>& names) {
@@ -181,9 +210,15 @@ bool write_file_atomically(const std::string& path, const std::string& bytes, bo
     }
   }
   std::string dir = directory_of(path);
-  std::string temporary = dir + "/.seqaudit-XXXXXX";
-  Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
+  std::string temporary;
+  Descriptor fd(locked_temporary(dir, temporary));
   if (fd.get() < 0) return false;
+  // Holds the temporary's lock until it has its final name.
+  Descriptor lock(::dup(fd.get()));
+  if (lock.get() < 0) {
+    ::unlink(temporary.c_str());
+    return false;
+  }
 
   bool ok = write_all(fd.get(), bytes.data(), bytes.size()) && ::fchmod(fd.get(), mode) == 0;
   if (ok && owner != static_cast<uid_t>(-1) && (owner != ::geteuid() || group != ::getegid())) {
@@ -204,6 +239,21 @@ bool write_file_atomically(const std::string& path, const std::string& bytes, bo
   Descriptor d(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (d.get() >= 0) ::fsync(d.get());
   return true;
+}
+
+void remove_abandoned_temporaries(const std::string& dir) {
+  Directory d(dir);
+  if (d.get() == nullptr) return;
+  int dfd = ::dirfd(d.get());
+  while (struct dirent* e = ::readdir(d.get())) {
+    if (std::string(e->d_name).rfind(kTemporaryPrefix, 0) != 0) continue;
+    Descriptor fd(::openat(dfd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st;
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    // Unlocked, its writer has died; the name goes while the lock is ours,
+    // so no writer can take the file up again meanwhile.
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) ::unlinkat(dfd, e->d_name, 0);
+  }
 }
 
 bool append_line(const std::string& path, const std::string& line) {

@@ -42,7 +42,7 @@ ReadResult read_regular_file(const std::string& path, std::size_t limit, std::st
 // Replaces or creates the file at `path` with `bytes` so that a reader, a
 // crash or a full disk sees either the old file whole or the new one whole.
 // The bytes go to a new temporary file in the same directory, whose name
-// begins with "." and does not end in ".alq" in any case; every write is
+// begins with ".seqaudit-" and does not end in ".alq" in any case; every write is
 // checked and the data is flushed to disk before the rename.
 //   create_new = false: the temporary is renamed over `path`; the result
 //     keeps the permission bits of the file it replaces (0644 less the umask
@@ -53,6 +53,11 @@ ReadResult read_regular_file(const std::string& path, std::size_t limit, std::st
 // On any failure returns false with errno telling why, removes the temporary,
 // and leaves `path` as it was.
 bool write_file_atomically(const std::string& path, const std::string& bytes, bool create_new);
+
+// Removes the temporaries of write_file_atomically in `dir` that were left
+// behind by a process that died while writing; those of a writer still at
+// work are kept.
+void remove_abandoned_temporaries(const std::string& dir);
 
 // Appends `line` to the file at `path` (created with 0644 less the umask when
 // missing) with one open, write and close, each checked; true when all of

@@ -1,0 +1,156 @@
+#include "host/command_line.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "host/fatal.h"
+
+#ifndef SEQAUDIT_VERSION
+#define SEQAUDIT_VERSION "unknown"
+#endif
+
+namespace host {
+
+namespace {
+
+bool all_digits(const std::string& s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+const OptionSpec* find_long(const std::vector<OptionSpec>& specs, const std::string& name) {
+  for (const OptionSpec& spec : specs)
+    if (spec.long_name != nullptr && name == spec.long_name) return &spec;
+  return nullptr;
+}
+
+const OptionSpec* find_short(const std::vector<OptionSpec>& specs, char name) {
+  for (const OptionSpec& spec : specs)
+    if (spec.short_name != '\0' && spec.short_name == name) return &spec;
+  return nullptr;
+}
+
+bool same_option(const OptionSpec& spec, const char* name) {
+  if (spec.long_name != nullptr && std::strcmp(spec.long_name, name) == 0) return true;
+  return spec.short_name != '\0' && name[0] == spec.short_name && name[1] == '\0';
+}
+
+constexpr OptionSpec kHelp{'h', "help", OptionSpec::Value::none};
+constexpr OptionSpec kVersion{'\0', "version", OptionSpec::Value::none};
+
+}  // namespace
+
+bool CommandLine::has(const char* name) const { return last(name) != nullptr; }
+
+const GivenOption* CommandLine::last(const char* name) const {
+  for (auto it = options.rbegin(); it != options.rend(); ++it)
+    if (same_option(it->spec, name)) return &*it;
+  return nullptr;
+}
+
+std::optional<unsigned> parse_count(const std::string& text, unsigned max) {
+  if (!all_digits(text) || text.size() > 9) return std::nullopt;
+  unsigned long value = std::stoul(text);
+  if (value > max) return std::nullopt;
+  return static_cast<unsigned>(value);
+}
+
+std::optional<CommandLine> parse_command_line(int argc, const char* const* argv,
+                                              const std::vector<OptionSpec>& specs, std::string& error) {
+  CommandLine line;
+  bool options_end = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (options_end || arg.size() < 2 || arg[0] != '-') {
+      line.operands.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      options_end = true;
+      continue;
+    }
+    // The value that follows as the next word, where the option may take it.
+    auto next_word = [&](const OptionSpec* spec) -> std::optional<std::string> {
+      if (i + 1 >= argc) return std::nullopt;
+      if (spec->value == OptionSpec::Value::optional_count && !all_digits(argv[i + 1])) return std::nullopt;
+      return std::string(argv[++i]);
+    };
+    if (arg[1] == '-') {
+      const std::size_t eq = arg.find('=');
+      const std::string name = arg.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
+      const OptionSpec* spec = find_long(specs, name);
+      if (spec == nullptr) {
+        error = "unknown option --" + name;
+        return std::nullopt;
+      }
+      GivenOption given{*spec, std::nullopt};
+      if (eq != std::string::npos) {
+        if (spec->value == OptionSpec::Value::none) {
+          error = "option --" + name + " takes no value";
+          return std::nullopt;
+        }
+        given.value = arg.substr(eq + 1);
+      } else if (spec->value != OptionSpec::Value::none) {
+        given.value = next_word(spec);
+        if (!given.value && spec->value == OptionSpec::Value::required) {
+          error = "option --" + name + " needs a value";
+          return std::nullopt;
+        }
+      }
+      line.options.push_back(given);
+      continue;
+    }
+    // A cluster of short switches (-nq), the last of which may take a value
+    // written after it (-j4) or as the next word.
+    for (std::size_t k = 1; k < arg.size(); ++k) {
+      const OptionSpec* spec = find_short(specs, arg[k]);
+      if (spec == nullptr) {
+        error = std::string("unknown option -") + arg[k];
+        return std::nullopt;
+      }
+      GivenOption given{*spec, std::nullopt};
+      if (spec->value != OptionSpec::Value::none) {
+        if (k + 1 < arg.size()) {
+          given.value = arg.substr(k + 1);
+        } else {
+          given.value = next_word(spec);
+          if (!given.value && spec->value == OptionSpec::Value::required) {
+            error = std::string("option -") + arg[k] + " needs a value";
+            return std::nullopt;
+          }
+        }
+        line.options.push_back(given);
+        break;
+      }
+      line.options.push_back(given);
+    }
+  }
+  return line;
+}
+
+void refuse_command_line(const char* program, const std::string& error, const char* usage) {
+  std::fprintf(stderr, "%s: %s\n%s", program, error.c_str(), usage);
+  fatal_exit(1);
+}
+
+CommandLine standard_command_line(int argc, const char* const* argv, std::vector<OptionSpec> specs,
+                                  const char* program, const char* usage) {
+  specs.push_back(kHelp);
+  specs.push_back(kVersion);
+  std::string error;
+  std::optional<CommandLine> line = parse_command_line(argc, argv, specs, error);
+  if (!line) refuse_command_line(program, error, usage);
+  if (line->has("help")) {
+    std::fputs(usage, stdout);
+    fatal_exit(0);
+  }
+  if (line->has("version")) {
+    std::printf("%s %s\n", program, SEQAUDIT_VERSION);
+    fatal_exit(0);
+  }
+  return *line;
+}
+
+}  // namespace host
