@@ -32,7 +32,7 @@ std::vector<Directory> directories(const RunOptions& options) {
   for (const std::string& dir : options.dirs) {
     // Where the working directory cannot be named, a relative DIR cannot be
     // found again once the run has gone into another one.
-    std::string path = !dir.empty() && dir[0] == '/' ? dir : known ? std::string(here) + "/" + dir : "";
+    std::string path = dir.empty() ? "" : dir[0] == '/' ? dir : known ? std::string(here) + "/" + dir : "";
     dirs.push_back({path, printable_name(dir)});
   }
   return dirs;

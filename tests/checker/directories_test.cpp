@@ -1,0 +1,157 @@
+// Several directories in one run, each audited as if the run were started
+// there; the lock that keeps two runs out of one directory; the temporaries
+// that killed runs left behind.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "sequence_oracle.h"
+#include "support/process.h"
+
+namespace {
+
+using checkertest::Workdir;
+using testsupport::RunResult;
+
+const std::string kRepaired265367("\x01\x00\x07\x01\x01\x00\xF1\x03", 8);
+const std::string kRepairLines = "265367:0 Factor inserted: 263\n265367:0 Factor inserted: 1009\n";
+
+// Holds a lock on a file or directory as another process would.
+class HeldLock {
+ public:
+  explicit HeldLock(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+    locked_ = fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
+  }
+  ~HeldLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+  bool locked() const { return locked_; }
+
+ private:
+  int fd_;
+  bool locked_ = false;
+};
+
+std::vector<std::string> names_in(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+RunResult run_with(const Workdir& dir, std::vector<std::string> args, bool own_program = false) {
+  testsupport::RunOptions options;
+  options.args = std::move(args);
+  return own_program ? dir.run_program(dir.own_program(), options) : dir.run(options);
+}
+
+// work/a and work/b hold a sequence file each; the prime table is in work,
+// one level up from both.
+struct TwoDirectories {
+  Workdir dir;
+  TwoDirectories() {
+    for (const char* sub : {"a", "b"}) {
+      std::filesystem::create_directory(dir / sub);
+      testsupport::write_file(dir / sub + "/265367.alq", "");
+    }
+    testsupport::write_file(dir / "b/7.alq", "");
+  }
+  std::string get(const std::string& path) const { return testsupport::read_file(dir / path); }
+};
+
+TEST(Directories, EachIsAuditedInTheOrderGivenWithItsOwnLogs) {
+  TwoDirectories t;
+  RunResult r = run_with(t.dir, {"b", t.dir / "a"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, kRepairLines + "265367:0\n7:0\n" + kRepairLines + "265367:0\n");
+  for (const char* sub : {"a", "b"}) {
+    SCOPED_TRACE(sub);
+    const std::string d = std::string(sub) + "/";
+    EXPECT_EQ(t.get(d + "265367.alq"), kRepaired265367);
+    EXPECT_EQ(t.get(d + "checklog.txt"), kRepairLines);
+  }
+  EXPECT_EQ(t.get("a/deb.txt"), "265367.alq\n");
+  EXPECT_EQ(t.get("b/deb.txt"), "265367.alq\n7.alq\n");
+  EXPECT_FALSE(t.dir.has("deb.txt"));
+  EXPECT_FALSE(t.dir.has("checklog.txt"));
+  // The same directory twice is audited twice.
+  r = run_with(t.dir, {"a", "./a"});
+  EXPECT_EQ(r.out, "265367:0\n265367:0\n");
+  EXPECT_EQ(t.get("a/deb.txt"), "265367.alq\n265367.alq\n265367.alq\n");
+}
+
+TEST(Directories, OneThatCannotBeAuditedEndsTheRunThere) {
+  struct Row {
+    std::string bad;     // made by the row's setup below
+    std::string message;
+  };
+  const Row rows[] = {
+      {"missing", "\nCouldn't read the directory missing\n"},
+      {"b/7.alq", "\nCouldn't read the directory b/7.alq\n"},
+      {"", "\nCouldn't read the directory \n"},
+      {"locked", "Another run of seqaudit is auditing locked\n"},
+      // Far from any prime table: the program's own copy has none beside it.
+      {"/", "\nCouldn't find PRIMETAB.BIN\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE("[" + row.bad + "]");
+    TwoDirectories t;
+    std::filesystem::create_directory(t.dir / "locked");
+    HeldLock held(t.dir / "locked");
+    ASSERT_TRUE(held.locked());
+    RunResult r = run_with(t.dir, {"a", row.bad, "b"}, true);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, kRepairLines + "265367:0\n" + row.message);
+    EXPECT_EQ(t.get("a/265367.alq"), kRepaired265367);
+    EXPECT_EQ(names_in(t.dir / "b"), (std::vector<std::string>{"265367.alq", "7.alq"}));
+    EXPECT_EQ(t.get("b/265367.alq"), "");
+  }
+}
+
+TEST(Directories, ALockedWorkingDirectoryIsRefusedAndLeftAsItWas) {
+  Workdir dir;
+  dir.put("265367.alq", "");
+  dir.put(".seqaudit-Ab12Cd", "left by a killed run");
+  {
+    HeldLock held(dir.path());
+    ASSERT_TRUE(held.locked());
+    RunResult r = dir.run();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "Another run of seqaudit is auditing .\n");
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{".seqaudit-Ab12Cd", "265367.alq", "primetab.bin"}));
+    EXPECT_EQ(dir.get("265367.alq"), "");
+  }
+  // Once the other run is gone, the lock is free again, and nothing of the
+  // lock is left in the directory afterwards.
+  RunResult r = dir.run();
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"265367.alq", "checklog.txt", "deb.txt", "primetab.bin"}));
+}
+
+TEST(Directories, TemporariesOfKilledRunsAreRemovedThoseOfLiveWritersKept) {
+  Workdir dir;
+  dir.put("7.alq", "");
+  dir.put(".seqaudit-Ab12Cd", "left by a killed run");
+  dir.put(".seqaudit-being-written", "a writer still holds it");
+  dir.put(".seqaudit", "not a temporary");
+  dir.put(".other-Ab12Cd", "not ours");
+  std::filesystem::create_directory(dir / ".seqaudit-dir");
+  std::filesystem::create_symlink(dir / "7.alq", dir / ".seqaudit-link");
+  HeldLock writer(dir / ".seqaudit-being-written");
+  ASSERT_TRUE(writer.locked());
+  RunResult r = dir.run();
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "7:0\n");
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{".other-Ab12Cd", ".seqaudit", ".seqaudit-being-written",
+                                                   ".seqaudit-dir", ".seqaudit-link", "7.alq", "deb.txt",
+                                                   "primetab.bin"}));
+}
+
+}  // namespace
