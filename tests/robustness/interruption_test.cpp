@@ -77,7 +77,10 @@ bool is_log_or_table(const std::string& name) {
   return name == "checklog.txt" || name == "deb.txt" || name == "primetab.bin";
 }
 
-TEST(Interruption, KilledAtManyMomentsEveryFileIsOldOrRepairedAndARerunFinishes) {
+// Kills runs with `args` at many moments; each leaves every file old or
+// repaired with its lines logged, and a rerun with the same arguments
+// finishes the job.
+void kill_at_many_moments(const std::vector<std::string>& args) {
   const Batch& b = batch();
   std::size_t changed = 0;
   for (const auto& [name, bytes] : b.before) changed += b.after.at(name) != bytes;
@@ -91,7 +94,7 @@ TEST(Interruption, KilledAtManyMomentsEveryFileIsOldOrRepairedAndARerunFinishes)
     Workspace ws;
     for (const auto& [name, bytes] : b.before) ws.put(name, bytes);
     {
-      robust::Child child({ws.work()});
+      robust::Child child({ws.work(), args});
       // Each file's lines come out just before its write-back; the kill
       // lands after a chosen line and a delay of 0 to 1.2 ms.
       child.await_lines(static_cast<std::size_t>(t) * b.output_lines / kTrials, std::chrono::seconds(30));
@@ -120,7 +123,7 @@ TEST(Interruption, KilledAtManyMomentsEveryFileIsOldOrRepairedAndARerunFinishes)
     }
 
     const std::string deb = testsupport::file_exists(ws / "deb.txt") ? ws.get("deb.txt") : "";
-    Outcome again = robust::run({ws.work()});
+    Outcome again = robust::run({ws.work(), args});
     EXPECT_EQ(again.status, 0) << again.out;
     std::string visited;
     for (const auto& [name, bytes] : b.before) {
@@ -133,6 +136,12 @@ TEST(Interruption, KilledAtManyMomentsEveryFileIsOldOrRepairedAndARerunFinishes)
   EXPECT_GE(interrupted, kTrials / 2);
   EXPECT_GE(mixed, kTrials / 3);
 }
+
+TEST(Interruption, KilledAtManyMomentsEveryFileIsOldOrRepairedAndARerunFinishes) { kill_at_many_moments({}); }
+
+// Eight files are audited at a time, and the results are committed in the
+// order of the names: the guarantees are those of the run without -j.
+TEST(Interruption, KilledAtManyMomentsUnderEightJobs) { kill_at_many_moments({"-j", "8"}); }
 
 // A small file system of its own for the working directory, unmounted at the
 // end.

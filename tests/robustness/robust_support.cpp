@@ -59,8 +59,10 @@ Child::Child(const Launch& launch) {
       struct passwd* pw = ::getpwnam("nobody");
       if (pw == nullptr || ::setgid(pw->pw_gid) != 0 || ::setuid(pw->pw_uid) != 0) ::_exit(126);
     }
-    char* argv[] = {const_cast<char*>(launch.program.c_str()), nullptr};
-    ::execv(launch.program.c_str(), argv);
+    std::vector<char*> argv = {const_cast<char*>(launch.program.c_str())};
+    for (const std::string& arg : launch.args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    ::execv(launch.program.c_str(), argv.data());
     ::_exit(127);
   }
   ::close(fds[1]);
