@@ -4,13 +4,18 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "arith.h"
+#include "checker/audit_pool.h"
+#include "checker/audit_report.h"
 #include "checker/logs.h"
 #include "checker/seq_audit.h"
 #include "checker/sequence_files.h"
+#include "host/console.h"
 #include "host/directory_lock.h"
 #include "host/fatal.h"
 #include "host/files.h"
@@ -69,9 +74,53 @@ std::vector<std::string> enter(const Directory& dir, bool first, bool dry_run) {
   return *files;
 }
 
+// What the run did with the files, for the line that ends it on a terminal.
+struct Tally {
+  long audited = 0;
+  long repaired = 0;
+  long left = 0;  // not written back because a factor could not be found
+  long skipped = 0;
+  bool dry_run = false;
+};
+Tally tally;
+
+void count(const FileAudit& audit) {
+  if (audit.read == FileAudit::Read::skipped) {
+    ++tally.skipped;
+    return;
+  }
+  ++tally.audited;
+  if (audit.outcome->end == WalkEnd::missing_factor) ++tally.left;
+  if (audit.outcome->write_back()) ++tally.repaired;
+}
+
+// Standard output is the record of the run, so the summary goes to the
+// terminal's standard error only, also when the run ends early.
+void summarise() {
+  std::fprintf(stderr, "seqaudit: %ld files audited, %ld %s, %ld left as they were because of a finding, %ld skipped\n",
+               tally.audited, tally.repaired, tally.dry_run ? "would be repaired" : "repaired", tally.left,
+               tally.skipped);
+}
+
 }  // namespace
 
 int run_batch(const RunOptions& options) {
+  const std::size_t limit = audit_size_limit(options.no_size_limit);
+  const bool terminal = host::stdout_is_terminal();
+  if (options.dry_run) leave_logs_unwritten();
+  tally.dry_run = options.dry_run;
+  if (::isatty(STDERR_FILENO) == 1) std::atexit(summarise);
+
+  // The audit of one file, shown and logged through `report` while it is
+  // read and walked by `audit`; then written back, or the run ended.
+  auto commit = [&](const std::string& file, const std::function<FileAudit(Report&)>& audit) {
+    log_visit(file);
+    AuditReport report(file, terminal);
+    const FileAudit audited = audit(report);
+    settle(file, audited, !options.dry_run, limit);
+    count(audited);
+  };
+
   bool first = true;
   for (const Directory& dir : directories(options)) {
     // The list is taken whole before any file is rewritten, so a directory
@@ -79,12 +128,16 @@ int run_batch(const RunOptions& options) {
     // at all.
     const std::vector<std::string> files = enter(dir, first, options.dry_run);
     first = false;
-    for (const std::string& file : files) {
-      log_visit(file);
-      seq_audit(file.c_str());
+    if (options.jobs <= 1) {
+      for (const std::string& file : files)
+        commit(file, [&](Report& report) { return audit_in_memory(file, report, limit); });
+    } else {
+      audit_in_order(files, options.jobs, limit, [&](const std::string& file, RecordedReport& recording) {
+        commit(file, [&](Report& report) { return recording.replay(report); });
+      });
     }
   }
-  return 0;
+  return options.dry_run && findings_logged() > 0 ? 2 : 0;
 }
 
 }  // namespace checker

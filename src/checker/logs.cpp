@@ -10,16 +10,27 @@ namespace checker {
 
 namespace {
 
+// Written by the committing thread only.
+bool unwritten = false;
+long findings = 0;
+
 void append_or_end(const char* log, const std::string& line) {
-  if (host::append_line(log, line)) return;
+  if (unwritten || host::append_line(log, line)) return;
   std::printf("\nCouldn't write %s\n", log);
   host::fatal_exit(1);
 }
 
 }  // namespace
 
-void log_finding(const std::string& line) { append_or_end(kCheckLog, line); }
+void log_finding(const std::string& line) {
+  ++findings;
+  append_or_end(kCheckLog, line);
+}
 
 void log_visit(const std::string& file_name) { append_or_end(kRunLog, printable_name(file_name) + "\n"); }
+
+void leave_logs_unwritten() { unwritten = true; }
+
+long findings_logged() { return findings; }
 
 }  // namespace checker

@@ -18,4 +18,11 @@ void log_finding(const std::string& line);
 // Appends the file name and a line end to the run log.
 void log_visit(const std::string& file_name);
 
+// From now on no line is written to either log (a dry run); they are only
+// counted.
+void leave_logs_unwritten();
+
+// The check-log lines of this run, written or not.
+long findings_logged();
+
 }  // namespace checker

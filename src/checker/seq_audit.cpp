@@ -12,35 +12,65 @@
 
 namespace checker {
 
-std::optional<WalkOutcome> audit_file(const std::string& file_name, Report& report, bool write_back,
-                                      TermObserver* observer) {
+FileAudit audit_in_memory(const std::string& file_name, Report& report, std::size_t limit,
+                          TermObserver* observer) {
+  FileAudit audit;
   const std::string name = base_name(file_name);
-  const std::string shown = printable_name(file_name);
   if (!is_start_number(name)) {
     report.finding(Finding{FindingKind::not_a_start_number, 0});
-    return std::nullopt;
+    return audit;
   }
 
   SequenceImage image;
-  switch (image.load(file_name)) {
+  switch (image.load(file_name, limit)) {
     case SequenceImage::Load::cannot_open:
-      std::printf("\nCouldn't open %s\n", shown.c_str());
-      host::fatal_exit(1);
+      audit.read = FileAudit::Read::cannot_open;
+      return audit;
     case SequenceImage::Load::too_large:
-      std::printf("Error: buffer too small\n");
-      host::fatal_exit(1);
+      audit.read = FileAudit::Read::too_large;
+      return audit;
     case SequenceImage::Load::ok:
       break;
   }
 
   arith::big start;
   arith::string_to_number(name.c_str(), 10, start);
-  const WalkOutcome outcome = walk(image, start, report, observer);
-  if (write_back && outcome.write_back() && !host::write_file_atomically(file_name, image.bytes(), false)) {
+  audit.read = FileAudit::Read::walked;
+  audit.outcome = walk(image, start, report, observer);
+  if (audit.outcome->write_back()) audit.repaired = image.bytes();
+  return audit;
+}
+
+void settle(const std::string& file_name, const FileAudit& audit, bool write_back, std::size_t limit) {
+  const std::string shown = printable_name(file_name);
+  switch (audit.read) {
+    case FileAudit::Read::skipped:
+      return;
+    case FileAudit::Read::cannot_open:
+      std::printf("\nCouldn't open %s\n", shown.c_str());
+      host::fatal_exit(1);
+    case FileAudit::Read::too_large:
+      if (limit == audit_size_limit(false)) {
+        std::printf("Error: buffer too small\n");
+      } else {
+        std::printf("Error: %s is %zu MiB or more, too large to audit\n", shown.c_str(), limit >> 20);
+      }
+      host::fatal_exit(1);
+    case FileAudit::Read::walked:
+      break;
+  }
+  if (write_back && audit.outcome->write_back() && !host::write_file_atomically(file_name, audit.repaired, false)) {
     std::printf("\nCouldn't write %s\n", shown.c_str());
     host::fatal_exit(1);
   }
-  return outcome;
+}
+
+std::optional<WalkOutcome> audit_file(const std::string& file_name, Report& report, bool write_back,
+                                      TermObserver* observer) {
+  const std::size_t limit = audit_size_limit(false);
+  FileAudit audit = audit_in_memory(file_name, report, limit, observer);
+  settle(file_name, audit, write_back, limit);
+  return audit.outcome;
 }
 
 void seq_audit(const char* fileName) {

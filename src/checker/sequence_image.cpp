@@ -5,9 +5,9 @@
 
 namespace checker {
 
-SequenceImage::Load SequenceImage::load(const std::string& path) {
+SequenceImage::Load SequenceImage::load(const std::string& path, std::size_t limit) {
   std::string bytes;
-  switch (host::read_regular_file(path, 2 * kImageWords, bytes)) {
+  switch (host::read_regular_file(path, limit, bytes)) {
     case host::ReadResult::cannot_open:
       return Load::cannot_open;
     case host::ReadResult::too_large:

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "arith.h"
+#include "checker/sequence_file.h"
 
 namespace checker {
 
@@ -21,9 +22,9 @@ class SequenceImage {
     malformed,  // runs past the end, has no or a zero count, or is below 2
   };
 
-  // Reads the file whole. A file of 32000 words or more is refused; its
-  // contents are not kept.
-  Load load(const std::string& path);
+  // Reads the file whole. A file of `limit` bytes or more (by default 32000
+  // words) is refused; its contents are not kept.
+  Load load(const std::string& path, std::size_t limit = 2 * kImageWords);
   // The image of file bytes, as `load` makes it.
   void assign(const std::string& bytes);
 

@@ -238,16 +238,19 @@ TEST(Batch, ExamplesAreRepairedByOneRun) {
   }
 }
 
-TEST(Batch, OnATerminalTheTermIsShownInPlace) {
-  Workdir dir;
-  dir.put("265367.alq", filler(8));
+// What a terminal shows of a run in `dir`: its standard output and standard
+// error, with the terminal's "\r\n" line ends turned back into "\n".
+std::string on_terminal(const Workdir& dir, const std::vector<std::string>& args, int& status) {
   int master = -1;
   pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
-  ASSERT_GE(pid, 0);
+  if (pid < 0) return "forkpty failed";
   if (pid == 0) {
     if (chdir(dir.path().c_str()) == 0) {
       const std::string program = testsupport::built("seqaudit");
-      execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+      std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(program.c_str(), argv.data());
     }
     _exit(127);
   }
@@ -256,17 +259,41 @@ TEST(Batch, OnATerminalTheTermIsShownInPlace) {
   ssize_t k;
   while ((k = read(master, buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(k));
   close(master);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  // The terminal turns each line end into "\r\n".
+  waitpid(pid, &status, 0);
   std::string lines;
   for (std::size_t i = 0; i < out.size(); ++i)
     if (!(out[i] == '\r' && i + 1 < out.size() && out[i + 1] == '\n')) lines += out[i];
-  EXPECT_EQ(lines,
-            "\r265367:0 Factor inserted: 263\n265367:0 Factor inserted: 1009\n265367:0"
-            "\r265367:1\r265367:2\r265367:3\r265367:4\r265367:5\r265367:6\r265367:7\n");
-  EXPECT_EQ(dir.get("265367.alq"), kRepaired265367 + filler(8));
+  return lines;
+}
+
+TEST(Batch, OnATerminalTheTermIsShownInPlaceAndTheRunEndsWithASummary) {
+  struct Row {
+    std::vector<std::string> args;
+    int status;
+    std::string summary;
+  };
+  const Row rows[] = {
+      {{}, 0, "seqaudit: 2 files audited, 1 repaired, 0 left as they were because of a finding, 1 skipped\n"},
+      {{"-j", "3"}, 0, "seqaudit: 2 files audited, 1 repaired, 0 left as they were because of a finding, 1 skipped\n"},
+      {{"-n"}, 2,
+       "seqaudit: 2 files audited, 1 would be repaired, 0 left as they were because of a finding, 1 skipped\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.args.empty() ? "" : row.args[0]);
+    Workdir dir;
+    dir.put("265367.alq", filler(8));
+    dir.put("7.alq", "");
+    dir.put("x.alq", "");
+    int status = -1;
+    const std::string lines = on_terminal(dir, row.args, status);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), row.status);
+    EXPECT_EQ(lines,
+              "\r265367:0 Factor inserted: 263\n265367:0 Factor inserted: 1009\n265367:0"
+              "\r265367:1\r265367:2\r265367:3\r265367:4\r265367:5\r265367:6\r265367:7\n"
+              "\r7:0\nx.alq: not a start number, file skipped\n" + row.summary);
+    EXPECT_EQ(dir.get("265367.alq"), (row.args == std::vector<std::string>{"-n"} ? "" : kRepaired265367) + filler(8));
+  }
 }
 
 }  // namespace

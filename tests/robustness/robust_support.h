@@ -46,7 +46,7 @@ struct Outcome {
 
 struct Launch {
   std::string cwd;
-  std::vector<std::string> args;  // after the program name
+  std::vector<std::string> args = {};  // after the program name
   bool as_nobody = false;  // as the unprivileged user when run as root
   std::string program = testsupport::built("seqaudit");
 };
