@@ -20,58 +20,72 @@ SequenceImage::Load SequenceImage::load(const std::string& path, std::size_t lim
 }
 
 void SequenceImage::assign(const std::string& bytes) {
-  words_ = image_words(bytes);
+  rest_ = image_words(bytes);
   trailing_ = bytes.size() % 2 ? bytes.substr(bytes.size() - 1) : std::string();
-  next_ = 0;
-  last_start_ = 0;
+  done_.clear();
+  done_.reserve(rest_.size());
+  unread_ = 0;
+  last_length_ = 0;
 }
 
-int SequenceImage::tag() const { return header_tag(words_[next_]); }
+int SequenceImage::tag() const { return header_tag(rest_[unread_]); }
 
 SequenceImage::Record SequenceImage::read(arith::word* factor) {
-  const std::size_t size = words_.size();
-  last_start_ = next_;
-  std::size_t first = next_ + 1;
-  std::size_t limbs = static_cast<std::size_t>(header_limbs(words_[next_]));
+  const std::size_t start = unread_;
+  const Record record = read_at(factor);
+  last_length_ = unread_ - start;
+  done_.insert(done_.end(), rest_.begin() + static_cast<std::ptrdiff_t>(start),
+               rest_.begin() + static_cast<std::ptrdiff_t>(unread_));
+  return record;
+}
+
+SequenceImage::Record SequenceImage::read_at(arith::word* factor) {
+  const std::size_t size = rest_.size();
+  std::size_t first = unread_ + 1;
+  std::size_t limbs = static_cast<std::size_t>(header_limbs(rest_[unread_]));
   if (limbs == 0) {
     if (first >= size) {
-      next_ = size;
+      unread_ = size;
       return Record::malformed;
     }
-    limbs = words_[first];
+    limbs = rest_[first];
     ++first;
     if (limbs == 0) {
-      next_ = first;
+      unread_ = first;
       return Record::malformed;
     }
   }
   if (first + limbs > size) {
-    next_ = size;
+    unread_ = size;
     return Record::malformed;
   }
-  next_ = first + limbs;
+  unread_ = first + limbs;
 
   std::size_t used = limbs;
-  while (used > 0 && words_[first + used - 1] == 0) --used;
+  while (used > 0 && rest_[first + used - 1] == 0) --used;
   if (used > static_cast<std::size_t>(arith::kBigLimbs)) return Record::oversized;
-  if (used == 0 || (used == 1 && words_[first] < 2)) return Record::malformed;
+  if (used == 0 || (used == 1 && rest_[first] < 2)) return Record::malformed;
   factor[0] = static_cast<arith::word>(2 * used);
-  for (std::size_t i = 0; i < used; ++i) factor[1 + i] = static_cast<arith::word>(words_[first + i]);
+  for (std::size_t i = 0; i < used; ++i) factor[1 + i] = static_cast<arith::word>(rest_[first + i]);
   return Record::factor;
 }
 
 void SequenceImage::remove() {
-  words_.erase(words_.begin() + static_cast<std::ptrdiff_t>(last_start_),
-               words_.begin() + static_cast<std::ptrdiff_t>(next_));
-  next_ = last_start_;
+  done_.resize(done_.size() - last_length_);
+  last_length_ = 0;
 }
 
 void SequenceImage::insert(int term, arith::uint prime) {
-  const arith::uint record[2] = {record_header(term, 1), prime};
-  words_.insert(words_.begin() + static_cast<std::ptrdiff_t>(next_), record, record + 2);
-  next_ += 2;
+  done_.push_back(record_header(term, 1));
+  done_.push_back(prime);
 }
 
-std::string SequenceImage::bytes() const { return image_bytes(words_) + trailing_; }
+std::vector<arith::uint> SequenceImage::words() const {
+  std::vector<arith::uint> all = done_;
+  all.insert(all.end(), rest_.begin() + static_cast<std::ptrdiff_t>(unread_), rest_.end());
+  return all;
+}
+
+std::string SequenceImage::bytes() const { return image_bytes(words()) + trailing_; }
 
 }  // namespace checker

@@ -29,7 +29,7 @@ class SequenceImage {
   void assign(const std::string& bytes);
 
   // Whether a record starts at the read position, and its term tag.
-  bool at_record() const { return next_ < words_.size(); }
+  bool at_record() const { return unread_ < rest_.size(); }
   int tag() const;
 
   // Reads the record at the read position and moves past it. For `factor`
@@ -47,15 +47,24 @@ class SequenceImage {
   // loaded file if it had one.
   std::string bytes() const;
 
-  const std::vector<arith::uint>& words() const { return words_; }
-  std::size_t next() const { return next_; }
-  std::size_t actual() const { return words_.size(); }
+  std::vector<arith::uint> words() const;
+  std::size_t next() const { return done_.size(); }
+  std::size_t actual() const { return done_.size() + rest_.size() - unread_; }
 
  private:
-  std::vector<arith::uint> words_;
+  // The image is kept in two parts split at the read position: the words
+  // before it, where records read are appended and the one just read may be
+  // taken off again, and the loaded words, of which those from `unread_` on
+  // come after it. So every removal and insertion costs the same, however
+  // long the file: a file of many repairs is walked in time linear in its
+  // length.
+  Record read_at(arith::word* factor);
+
+  std::vector<arith::uint> done_;
+  std::vector<arith::uint> rest_;
+  std::size_t unread_ = 0;
+  std::size_t last_length_ = 0;  // words of the record just read
   std::string trailing_;
-  std::size_t next_ = 0;
-  std::size_t last_start_ = 0;
 };
 
 }  // namespace checker

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "factoring/json_reader.h"
 #include "sequence_oracle.h"
 #include "support/process.h"
 
@@ -23,33 +22,6 @@ using checkertest::Workdir;
 using checkertest::Words;
 using testsupport::RunResult;
 
-// The records a careful tool stores for each real sequence: every distinct
-// prime above 256 of each term, but the largest when its exponent is 1.
-const std::map<std::string, Records>& real_sequences() {
-  static const std::map<std::string, Records> sequences = [] {
-    std::map<std::string, Records> all;
-    const std::string text =
-        testsupport::read_file(std::string(SEQAUDIT_SOURCE_DIR) + "/tests/factoring/data/aliquot-2000-2100.json");
-    const factoring_test::Json data = factoring_test::JsonReader(text).document();
-    const factoring_test::Json& sequences = data["sequences"];
-    for (std::size_t i = 0; i < sequences.keys.size(); ++i) {
-      Records& records = all[sequences.keys[i]];
-      int t = 0;
-      for (const factoring_test::Json& term : sequences.values[i]["terms"].items) {
-        const std::vector<factoring_test::Json>& fs = term["factors"].items;
-        for (std::size_t k = 0; k < fs.size(); ++k) {
-          const mpz_class prime(fs[k][0].text);
-          if (prime < 257 || (k + 1 == fs.size() && fs[k][1].text == "1")) continue;
-          records[t].push_back(checkertest::ordinary(t, prime));
-        }
-        ++t;
-      }
-    }
-    return all;
-  }();
-  return sequences;
-}
-
 // The files of one directory, by name.
 using Files = std::map<std::string, std::string>;
 
@@ -57,9 +29,9 @@ using Files = std::map<std::string, std::string>;
 // gives up on, and names the audit skips or treats with care.
 Files collection() {
   Files files;
-  for (const auto& [start, records] : real_sequences()) files[start + ".alq"] = checkertest::file_bytes(records);
+  for (const auto& [start, records] : checkertest::real_sequences()) files[start + ".alq"] = checkertest::file_bytes(records);
   auto damaged = [&](const std::string& start, auto change) {
-    Records r = real_sequences().at(start);
+    Records r = checkertest::real_sequences().at(start);
     change(r);
     files[start + ".alq"] = checkertest::file_bytes(r);
   };

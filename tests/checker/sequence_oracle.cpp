@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "factoring/json_reader.h"
+
 namespace checkertest {
 
 std::vector<PrimePower> factorize(const mpz_class& n) {
@@ -106,6 +108,31 @@ std::string file_bytes(const Records& records) {
   for (const auto& [term, list] : records)
     for (const Words& r : list) s += word_bytes(r);
   return s;
+}
+
+const std::map<std::string, Records>& real_sequences() {
+  static const std::map<std::string, Records> sequences = [] {
+    std::map<std::string, Records> all;
+    const std::string text =
+        testsupport::read_file(std::string(SEQAUDIT_SOURCE_DIR) + "/tests/factoring/data/aliquot-2000-2100.json");
+    const factoring_test::Json data = factoring_test::JsonReader(text).document();
+    const factoring_test::Json& sequences = data["sequences"];
+    for (std::size_t i = 0; i < sequences.keys.size(); ++i) {
+      Records& records = all[sequences.keys[i]];
+      int t = 0;
+      for (const factoring_test::Json& term : sequences.values[i]["terms"].items) {
+        const std::vector<factoring_test::Json>& fs = term["factors"].items;
+        for (std::size_t k = 0; k < fs.size(); ++k) {
+          const mpz_class prime(fs[k][0].text);
+          if (prime < 257 || (k + 1 == fs.size() && fs[k][1].text == "1")) continue;
+          records[t].push_back(ordinary(t, prime));
+        }
+        ++t;
+      }
+    }
+    return all;
+  }();
+  return sequences;
 }
 
 std::string prime_table_bytes() { return testsupport::read_file(testsupport::built("primetab.bin")); }

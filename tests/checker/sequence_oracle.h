@@ -50,6 +50,11 @@ using Records = std::map<int, std::vector<Words>>;
 Records stored_records(const mpz_class& start, int terms);
 
 std::string file_bytes(const Records& records);
+
+// The files of the real sequences 2000 to 2100 (up to 150 terms, computed
+// with PARI/GP and kept in the repository), as stored_records lays them
+// out, by start number.
+const std::map<std::string, Records>& real_sequences();
 std::string word_bytes(const Words& words);
 
 // A working directory two levels below a fresh temporary directory, so that
