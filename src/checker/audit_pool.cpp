@@ -34,11 +34,11 @@ void RecordedReport::finding(const Finding& finding) {
 void RecordedReport::end() { push({Kind::end}); }
 
 void RecordedReport::close(FileAudit audit) {
-  {
-    const std::lock_guard<std::mutex> hold(mutex_);
-    audit_ = std::move(audit);
-    closed_ = true;
-  }
+  // Told while the lock is held: once the replaying side has seen the audit
+  // closed, the recording may be gone.
+  const std::lock_guard<std::mutex> hold(mutex_);
+  audit_ = std::move(audit);
+  closed_ = true;
   grown_.notify_one();
 }
 
