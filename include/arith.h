@@ -218,11 +218,6 @@ extern uint pt[kPrimeCount];
 // Fills `pt` from the prime table file, or ends the program with a message.
 void read_primetable();
 
-// Looks for the table and ends the program as read_primetable does, but
-// leaves `pt` as it is: for a run that audits several directories, each of
-// which must find a table from where it is.
-void check_primetable();
-
 // Computes the first kMax primes into `pt` and writes "primetab.bin" in the
 // working directory.
 void generate_primetable(int kMax);

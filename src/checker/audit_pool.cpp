@@ -7,11 +7,16 @@
 namespace checker {
 
 void RecordedReport::push(const Event& event) {
+  bool tell;
   {
     const std::lock_guard<std::mutex> hold(mutex_);
     events_.push_back(event);
+    // The replaying side is woken for every finding, but only for every
+    // 16th term: a wake-up for each term of a file being waited on cost
+    // more than its walk.
+    tell = event.kind != Kind::term || events_.size() % 16 == 0;
   }
-  grown_.notify_one();
+  if (tell) grown_.notify_one();
 }
 
 void RecordedReport::begin(const std::string& start) {
@@ -109,8 +114,11 @@ void audit_in_order(const std::vector<std::string>& files, unsigned jobs, std::s
       const std::lock_guard<std::mutex> hold(mutex);
       committed = i + 1;
     }
-    moved.notify_all();
+    // A commit makes room for one more file: waking every waiting worker
+    // for it cost more than the audits of small files.
+    moved.notify_one();
   }
+  moved.notify_all();
   for (std::thread& t : workers) t.join();
 }
 

@@ -49,16 +49,13 @@ std::vector<Directory> directories(const RunOptions& options) {
 }
 
 // Goes into `dir` as a run started there: the prime table is looked for
-// from it (loaded by the first directory, found again by every later one),
-// the directory is locked against other runs, and the temporaries of killed
-// runs are removed. Returns its sequence files.
-std::vector<std::string> enter(const Directory& dir, bool first, bool dry_run) {
+// from it, the directory is locked against other runs, and the temporaries
+// of killed runs are removed. Returns its sequence files. No audit is at
+// work meanwhile: a table loaded again holds the same primes, but no thread
+// reads it while it is written.
+std::vector<std::string> enter(const Directory& dir, bool dry_run) {
   if (dir.path.empty() || ::chdir(dir.path.c_str()) != 0) unreadable(dir);
-  if (first) {
-    arith::read_primetable();
-  } else {
-    arith::check_primetable();
-  }
+  arith::read_primetable();
   switch (host::lock_directory(".")) {
     case host::DirectoryLock::held:
       break;
@@ -121,13 +118,11 @@ int run_batch(const RunOptions& options) {
     count(audited);
   };
 
-  bool first = true;
   for (const Directory& dir : directories(options)) {
     // The list is taken whole before any file is rewritten, so a directory
     // that changes under the walk cannot make a file be visited twice or not
     // at all.
-    const std::vector<std::string> files = enter(dir, first, options.dry_run);
-    first = false;
+    const std::vector<std::string> files = enter(dir, options.dry_run);
     if (options.jobs <= 1) {
       for (const std::string& file : files)
         commit(file, [&](Report& report) { return audit_in_memory(file, report, limit); });

@@ -63,10 +63,9 @@ bool holds_the_primes(const std::string& bytes) {
   host::fatal_exit(1);
 }
 
-// Finds the table from the working directory as read_primetable describes
-// and ends the program when there is none or it is damaged; copies it into
-// pt when `load`.
-void look_up_primetable(bool load) {
+}  // namespace
+
+void read_primetable() {
   std::vector<std::string> prefixes(kSearchPrefixes.begin(), kSearchPrefixes.end());
   // Installed, the table sits beside the program, wherever it is run from.
   std::string own = host::program_directory();
@@ -80,7 +79,6 @@ void look_up_primetable(bool load) {
     // may well be a link to one kept elsewhere.
     if (host::read_regular_file(*path, kTableBytes, bytes, true) == host::ReadResult::cannot_open) continue;
     if (!holds_the_primes(bytes)) table_failure("\nPRIMETAB.BIN is damaged\n");
-    if (!load) return;
     for (int i = 0; i < kPrimeCount; ++i)
       pt[i] = static_cast<uint>(static_cast<unsigned char>(bytes[2 * i]) |
                                 static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
@@ -88,12 +86,6 @@ void look_up_primetable(bool load) {
   }
   table_failure("\nCouldn't find PRIMETAB.BIN\n");
 }
-
-}  // namespace
-
-void read_primetable() { look_up_primetable(true); }
-
-void check_primetable() { look_up_primetable(false); }
 
 void generate_primetable(int kMax) {
   // Fewer than ten entries cannot fill the report; more than 6542 do not
