@@ -23,6 +23,7 @@
 #include "host/console.h"
 #include "host/fatal.h"
 #include "host/files.h"
+#include "host/library_environment.h"
 
 namespace {
 
@@ -154,6 +155,7 @@ class Progress {
 }  // namespace
 
 int main(int argc, char** argv) {
+  arith::set_environment(host::library_environment());
   if (argc < 2 || argc > 3) usage();
 
   const char* start_text = argv[1];
