@@ -30,7 +30,9 @@
 // operand; partly overlapping arrays are never allowed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace arith {
 
@@ -257,8 +259,8 @@ extern thread_local char header[24];
 
 // Splits the odd composite nn (no prime factor below 65536) into primes,
 // appended to the list after its *q entries and divided out of nn. Shows one
-// progress line, rewritten after each batch and blanked at the end; ESC
-// abandons it. unfactored = nn on return: 1, or the part left unsplit when
+// progress line through the environment, rewritten after each batch and
+// taken away at the end; a stop request (ESC, in the programs) abandons it. unfactored = nn on return: 1, or the part left unsplit when
 // the attempt was abandoned (ESC, more than 100 backtracks) or spent its
 // 2,000,000,000 iterations.
 void pollardRho(word* nn, big* p, int* alfa, int* q, word* unfactored);
@@ -267,5 +269,44 @@ void pollardRho(word* nn, big* p, int* alfa, int* q, word* unfactored);
 // on what remains, then, if rho gives up, trial division by the odd numbers
 // above 65521 after the line "trial: %s\n". unFactored = 1 on return.
 void preFactor(const word* nn, big* p, int* alfa, int* q, word* unFactored);
+
+
+// ---------------------------------------------------------------------------
+// What the library needs from the program around it: how a fatal condition
+// ends, where progress goes, whether the user asked to stop, where random
+// bits come from, and where the prime table file is read and written. A
+// program sets it once, at its start and before any other call, from its
+// host layer. A part left empty keeps its default, which needs nothing but
+// the standard library.
+struct Environment {
+  // Ends the program with `status` once a fatal condition's message is on
+  // standard output; never returns. Default: flushes standard output and
+  // exits.
+  void (*end_program)(int status) = nullptr;
+  // Ends the program at once with status 3, without exit handlers; never
+  // returns. Default: flushes standard output and ends by std::_Exit.
+  void (*abort_program)() = nullptr;
+  // Shows `line` as the one progress line, in place of the one shown before;
+  // nullptr takes the line away, the work that showed it being over.
+  // Default: standard output, each line ended by a carriage return, and 35
+  // blanks over the last one.
+  void (*progress)(const char* line) = nullptr;
+  // True when the user asked for the work under way to stop; asked once per
+  // batch of it. Default: never.
+  bool (*stop_requested)() = nullptr;
+  // The next value of the 15-bit random source, 0 .. 32767. Default: the
+  // standard library's rand, never seeded.
+  int (*random15)() = nullptr;
+  // Puts the first `size` bytes of the prime table file `name` (fewer when
+  // it is shorter) into `bytes`; false when there is no such file. Default:
+  // there is none.
+  bool (*read_table)(const char* name, std::size_t size, std::string& bytes) = nullptr;
+  // Stores `bytes` as the prime table file `name`, whole or not at all; false
+  // when it could not. Default: it cannot.
+  bool (*write_table)(const char* name, const std::string& bytes) = nullptr;
+};
+
+// Takes `e` for every later call, its empty parts replaced by the defaults.
+void set_environment(const Environment& e);
 
 }  // namespace arith

@@ -6,8 +6,10 @@
 #include "checker/logs.h"
 #include "checker/seq_audit.h"
 #include "checker/sequence_files.h"
+#include "host/library_environment.h"
 
 int main() {
+  arith::set_environment(host::library_environment());
   arith::read_primetable();
   // The list is taken whole before any file is rewritten, so a directory
   // that changes under the walk cannot make a file be visited twice or not

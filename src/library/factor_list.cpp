@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "arith.h"
-#include "host/fatal.h"
 #include "kernel/limb64.h"
+#include "library/environment.h"
 
 namespace arith {
 
@@ -150,7 +150,7 @@ void sumdiv(const word* n, const big* pp, const int* aa, const int* c, word* s) 
     detail::scatter(prod, detail::limbs_in(prod, prod_words), s);
   } else {
     std::fputs("Error in sumdiv\n", stdout);
-    host::fatal_exit(1);
+    environment::end_program(1);
   }
 }
 

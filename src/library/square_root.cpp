@@ -8,8 +8,8 @@
 #include <cstdio>
 
 #include "arith.h"
-#include "host/fatal.h"
 #include "kernel/limb64.h"
+#include "library/environment.h"
 
 namespace arith {
 
@@ -88,7 +88,7 @@ void newton_step(const word* x, word* r) {
 void BigUnsSqrt(const word* x, word* r) {
   if (negative(x)) {
     std::fputs("Square root of negative number. Halt.\n", stdout);
-    host::abort_program();
+    environment::abort_program();
   }
 
   const int k = limbs_of(x);
