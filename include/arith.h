@@ -39,17 +39,27 @@ namespace arith {
 using word = std::int16_t;
 using uint = std::uint16_t;
 
-inline constexpr int kBigWords = 50;     // words of a `big`
-inline constexpr int kBigLimbs = 49;     // limbs of a `big`
-inline constexpr int kWideWords = 100;   // double-length scratch
-inline constexpr int kWiderWords = 200;  // scratch of a product of two wides
+// The room of every number and scratch array, from the one definition of a
+// `big`'s limbs. Each array is one length word and its limbs.
+inline constexpr int kBigLimbs = 49;
+inline constexpr int kBigWords = kBigLimbs + 1;
+inline constexpr int kWideWords = 2 * kBigWords;     // double-length scratch
+inline constexpr int kWiderWords = 2 * kWideWords;   // scratch of a product of two wides
+inline constexpr int kWideLimbs = kWideWords - 1;
+inline constexpr int kWiderLimbs = kWiderWords - 1;
+// The longest operands of `udiv`: a dividend of double length.
+inline constexpr int kDividendLimbs = 2 * kBigLimbs;
+
+static_assert(kWideLimbs >= 2 * kBigLimbs + 1, "a wide holds a product of two bigs and a carry");
+static_assert(kWiderLimbs >= 2 * kWideLimbs, "a wider holds a product of two wides");
+static_assert(kDividendLimbs <= kWideLimbs, "a dividend fits double-length scratch");
 
 using big = word[kBigWords];
 using wide = word[kWideWords];
 using wider = word[kWiderWords];
 
 static_assert(sizeof(word) == 2 && sizeof(uint) == 2);
-static_assert(sizeof(big) == 100 && sizeof(wide) == 200);
+static_assert(sizeof(big) == 100 && sizeof(wide) == 200 && sizeof(wider) == 400);
 
 inline constexpr uint kSignBit = 0x8000;
 

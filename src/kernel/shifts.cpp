@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "arith.h"
+#include "kernel/contracts.h"
 #include "kernel/limb64.h"
 #include "kernel/limbs.h"
 
@@ -16,6 +17,7 @@ using detail::set_limb;
 using detail::u64;
 
 void SHIFTLEFT(word* x, uint k) {
+  ARITH_EXPECT(contract::magnitude(x, kWiderLimbs - 1) && k <= 15);
   if (k == 0) return;
   const int n = limb_count(x);
   // Ascending, in place: each group is read before it is overwritten, and the
@@ -39,6 +41,7 @@ void SHIFTLEFT(word* x, uint k) {
 }
 
 void LEFTNORM(uint w, word& count) {
+  ARITH_EXPECT(w != 0);
   count = static_cast<word>(std::countl_zero(w));
 }
 

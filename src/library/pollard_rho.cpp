@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "arith.h"
+#include "kernel/contracts.h"
 #include "library/environment.h"
 
 namespace arith {
@@ -19,6 +20,7 @@ void format_header(const word* n) {
 }  // namespace
 
 void pollardRho(word* nn, big* p, int* alfa, int* q, word* unfactored) {
+  ARITH_EXPECT(contract::magnitude(nn, kBigLimbs) && *q >= 0);
   const long step = 100;
   const long maxIter = 2000000000L;
   int backtrack = 0;

@@ -1,5 +1,6 @@
 // Parity, random words and random numbers below a bound.
 #include "arith.h"
+#include "kernel/contracts.h"
 #include "library/environment.h"
 
 namespace arith {
@@ -14,6 +15,7 @@ int rand16() {
 }
 
 void BigRand(const word* k, word* r) {
+  ARITH_EXPECT(contract::magnitude(k) && !(k[0] == 2 && k[1] == 0) && r != k);
   const uint m = static_cast<uint>(k[0]) & static_cast<uint>(~kSignBit);
   const int limbs = DIV2(m);
   r[0] = static_cast<word>(m);

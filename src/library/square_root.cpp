@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "arith.h"
+#include "kernel/contracts.h"
 #include "kernel/limb64.h"
 #include "library/environment.h"
 
@@ -86,6 +87,7 @@ void newton_step(const word* x, word* r) {
 }  // namespace
 
 void BigUnsSqrt(const word* x, word* r) {
+  ARITH_EXPECT(contract::number(x) && x != r);
   if (negative(x)) {
     std::fputs("Square root of negative number. Halt.\n", stdout);
     environment::abort_program();
