@@ -71,7 +71,8 @@ extern const word two[2];
 extern const word five[2];
 extern const word ten[2];
 
-// Entry k is 2^k, k = 0 .. 15; `SHIFTLEFT` takes its multiplier from here.
+// Entry k is 2^k, k = 0 .. 15: the factor of a left shift by k bits.
+// `SHIFTLEFT` shifts the limbs directly and does not read it.
 extern const uint powers_of_two[16];
 
 // ---------------------------------------------------------------------------

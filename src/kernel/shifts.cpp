@@ -1,5 +1,6 @@
-// Left shift by 0 .. 15 bits and the leading-zero count that picks the shift
-// which normalises a divisor.
+// Left shift by 0 .. 15 bits, on four limbs at a time, and the leading-zero
+// count of a word. The long division normalises its divisor on 64-bit digits
+// by itself.
 #include <bit>
 #include <cstdint>
 

@@ -1,5 +1,7 @@
-// A magnitude combined with one word, and the two single-word operations that
-// the long division's estimate step rests on.
+// A magnitude combined with one word, and two operations on single words: a
+// double word divided by a word, and a product modulo a word. The long
+// division no longer estimates with them; it works on 64-bit digits of its
+// own.
 #include <cstdint>
 
 #include "arith.h"
