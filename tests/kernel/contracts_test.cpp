@@ -1,13 +1,27 @@
 // The contracts of the arithmetic, checked in the sanitizer build: each kind
 // of broken contract ends the program at the call that broke it. Elsewhere
-// the checks are compiled out and there is nothing to see.
+// the checks are compiled out, not even evaluated.
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "arith.h"
+#include "kernel/contracts.h"
 
 namespace {
+
+TEST(Contracts, CheckedInTheSanitizerBuildOnly) {
+#ifdef SEQAUDIT_CONTRACTS
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(ARITH_EXPECT(1 + 1 == 3), "contract broken: 1 \\+ 1 == 3");
+#else
+  int evaluated = 0;
+  ARITH_EXPECT(++evaluated == 0);
+  EXPECT_EQ(evaluated, 0);
+#endif
+}
+
+#ifdef SEQAUDIT_CONTRACTS
 
 using arith::big;
 using arith::word;
@@ -18,9 +32,6 @@ struct Broken {
 };
 
 TEST(Contracts, EachKindOfBreachEndsTheProgramAtTheCall) {
-#ifndef SEQAUDIT_CONTRACTS
-  GTEST_SKIP() << "contracts are checked in the sanitizer build only";
-#else
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   static const word top_zero[3] = {4, 7, 0};
   static const word negative[2] = {static_cast<word>(0x8002), 7};
@@ -70,7 +81,7 @@ TEST(Contracts, EachKindOfBreachEndsTheProgramAtTheCall) {
        }},
   };
   for (const Broken& c : cases) EXPECT_DEATH(c.call(), "contract broken") << c.what;
-#endif
 }
+#endif
 
 }  // namespace
