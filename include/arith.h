@@ -12,8 +12,8 @@
 //
 // A `big` holds at most 49 limbs (magnitudes below 2^784). Products and
 // double-length dividends live in scratch of 100 words (99 limbs) or 200 words
-// (199 limbs) in exactly the same layout; the kernel is length-generic and is
-// bounded only by the storage its caller supplies.
+// (199 limbs) in exactly the same layout; the kernel is length-generic up to
+// the 199 limbs of the largest scratch.
 //
 // Magnitude operations (the upper-case kernel, `udiv`, names beginning with u)
 // read word 0 as a pure length: their operands must have the sign bit clear.
@@ -28,6 +28,11 @@
 //
 // Unless an operation says otherwise, a result may be the same number as any
 // operand; partly overlapping arrays are never allowed.
+//
+// The sanitizer and fuzz builds check these contracts where that is cheap: on
+// entry to an operation, operands in normal form and within the room it
+// states, no zero divisor, no result partly over an operand. A breach names
+// itself and aborts. Other builds check nothing.
 #pragma once
 
 #include <cstddef>
