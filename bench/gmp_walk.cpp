@@ -1,10 +1,11 @@
 #include "gmp_walk.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "arith.h"
-#include "checker/logs.h"
+#include "checker/limits.h"
 #include "checker/sequence_file.h"
 #include "host/fatal.h"
 #include "prime_groups.h"
@@ -13,15 +14,12 @@ namespace gmpaudit {
 
 namespace {
 
-// Terms from 2^780 on are not walked, as in seqaudit.
-constexpr std::size_t kTermBits = 780;
-
 // The working numbers of the walk, made once and reused from term to term
 // and from file to file, so that GMP allocates only while they grow.
 struct Numbers {
   mpz_t n, nn, factor, sigma, t, u, base;  // t and u: scratch
   Numbers() {
-    for (mpz_ptr x : {n, nn, factor, sigma, t, u, base}) mpz_init2(x, kTermBits + 64);
+    for (mpz_ptr x : {n, nn, factor, sigma, t, u, base}) mpz_init2(x, checker::kTermLimitBits + 64);
     mpz_set_ui(base, 101);
   }
 };
@@ -79,40 +77,31 @@ bool passes_fermat(Numbers& z, const mpz_t x) {
   return mpz_cmp_ui(z.t, 1) == 0;
 }
 
-std::string at(const std::string& name, int u) { return name + ":" + std::to_string(u); }
-
-std::string decimal(const mpz_t x) {
-  std::string text(mpz_sizeinbase(x, 10) + 1, '\0');
-  mpz_get_str(text.data(), 10, x);
-  text.resize(text.find('\0'));
-  return text;
-}
-
-void remove_record(checker::SequenceImage& image, checker::Progress& progress, const std::string& console,
-                   const std::string& log) {
-  progress.message(console);
-  checker::log_finding(log);
-  image.remove();
-}
-
 }  // namespace
 
-bool walk(checker::SequenceImage& image, const std::string& name, const mpz_t start,
-          checker::Progress& progress) {
+bool walk(checker::SequenceImage& image, const mpz_t start, checker::Report& report) {
+  using checker::FindingKind;
   static const std::vector<bench::PrimeGroup> small = bench::prime_groups(arith::pt, 0, arith::kSmallPrimeCount);
   static const std::vector<bench::PrimeGroup> large =
       bench::prime_groups(arith::pt, arith::kSmallPrimeCount, arith::kPrimeCount);
   Numbers& z = numbers();
   arith::big record;
-  bool something_wrong = false;
+  int repairs = 0;
   int u = 0;
-  mpz_set(z.n, start);
+  auto found = [&](FindingKind kind, arith::uint prime = 0) {
+    if (kind != FindingKind::missing_factor && kind != FindingKind::term_too_large) ++repairs;
+    report.finding(checker::Finding{kind, u, kind == FindingKind::doubly_represented ? record : nullptr, prime});
+  };
 
-  do {
-    progress.term(u);
-    if (mpz_sizeinbase(z.n, 2) > kTermBits) {
-      progress.message(" Term too large\n");
-      checker::log_finding(at(name, u) + " Term too large\n");
+  char* text = mpz_get_str(nullptr, 10, start);
+  report.begin(text);
+  std::free(text);
+  mpz_set(z.n, start);
+  bool missing = false;
+  for (;;) {
+    report.term(u);
+    if (mpz_sizeinbase(z.n, 2) > static_cast<std::size_t>(checker::kTermLimitBits)) {
+      found(FindingKind::term_too_large);
       break;
     }
     mpz_set(z.nn, z.n);
@@ -127,8 +116,8 @@ bool walk(checker::SequenceImage& image, const std::string& name, const mpz_t st
     while (image.at_record() && image.tag() == (u & checker::kTermTagMask)) {
       const checker::SequenceImage::Record kind = image.read(record);
       if (kind == checker::SequenceImage::Record::malformed) {
-        something_wrong = true;
-        remove_record(image, progress, " Malformed record removed\n", at(name, u) + " Malformed record removed\n");
+        found(FindingKind::malformed);
+        image.remove();
         continue;
       }
       bool divides_term = false;
@@ -145,14 +134,8 @@ bool walk(checker::SequenceImage& image, const std::string& name, const mpz_t st
         }
         divides_term = mpz_divisible_p(z.n, z.factor);
       }
-      something_wrong = true;
-      if (!divides_term) {
-        remove_record(image, progress, " Factor which doesn't divide removed\n",
-                      at(name, u) + " Factor which doesn't divide removed\n");
-      } else {
-        remove_record(image, progress, " Doubly represented factor removed\n",
-                      at(name, u) + " Doubly represented factor (" + decimal(z.factor) + ") removed\n");
-      }
+      found(divides_term ? FindingKind::doubly_represented : FindingKind::not_dividing);
+      image.remove();
     }
 
     if (!passes_fermat(z, z.nn)) {
@@ -164,18 +147,15 @@ bool walk(checker::SequenceImage& image, const std::string& name, const mpz_t st
         for (int i = g.first; i < g.last; ++i) {
           const arith::uint prime = arith::pt[i];
           if (r % prime != 0) continue;
-          something_wrong = true;
           divide_out_ui(z, prime);
           image.insert(u, prime);
-          progress.message(" Factor inserted: " + std::to_string(prime) + "\n");
-          checker::log_finding(at(name, u) + " Factor inserted: " + std::to_string(prime) + "\n");
+          found(FindingKind::inserted, prime);
         }
       }
       if (mpz_cmp_ui(z.nn, 1) > 0 && !passes_fermat(z, z.nn)) {
-        progress.message(" Missing factor > 2^16 (file left as it was)\n");
-        checker::log_finding(at(name, u) + " Missing factor > 2^16\n");
-        progress.finish();
-        return false;
+        found(FindingKind::missing_factor);
+        missing = true;
+        break;
       }
     }
 
@@ -186,10 +166,10 @@ bool walk(checker::SequenceImage& image, const std::string& name, const mpz_t st
     }
     mpz_sub(z.n, z.sigma, z.n);
     ++u;
-  } while (mpz_cmp_ui(z.n, 1) != 0 && image.at_record());
-
-  progress.finish();
-  return something_wrong;
+    if (mpz_cmp_ui(z.n, 1) == 0 || !image.at_record()) break;
+  }
+  report.end();
+  return repairs > 0 && !missing;
 }
 
 }  // namespace gmpaudit

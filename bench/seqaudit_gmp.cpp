@@ -4,11 +4,10 @@
 #include <gmp.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <vector>
 
 #include "arith.h"
+#include "checker/audit_report.h"
 #include "checker/logs.h"
 #include "checker/sequence_files.h"
 #include "checker/start_number.h"
@@ -16,44 +15,40 @@
 #include "host/console.h"
 #include "host/fatal.h"
 #include "host/files.h"
+#include "host/library_environment.h"
 
 namespace {
 
+[[noreturn]] void end_run(const std::string& message) {
+  std::fputs(message.c_str(), stdout);
+  host::fatal_exit(1);
+}
+
 void audit(const std::string& file_name) {
+  checker::AuditReport report(file_name, host::stdout_is_terminal());
   const std::string name = checker::base_name(file_name);
   const std::string shown = checker::printable_name(file_name);
   if (!checker::is_start_number(name)) {
-    std::printf("%s: not a start number, file skipped\n", shown.c_str());
-    checker::log_finding(checker::printable_name(name) + ":0 Not a start number, file skipped\n");
+    report.finding(checker::Finding{checker::FindingKind::not_a_start_number, 0});
     return;
   }
   checker::SequenceImage image;
   const checker::SequenceImage::Load loaded = image.load(file_name);
-  if (loaded != checker::SequenceImage::Load::ok) {
-    if (loaded == checker::SequenceImage::Load::too_large) {
-      std::printf("Error: buffer too small\n");
-    } else {
-      std::printf("\nCouldn't open %s\n", shown.c_str());
-    }
-    host::fatal_exit(1);
-  }
+  if (loaded == checker::SequenceImage::Load::cannot_open) end_run("\nCouldn't open " + shown + "\n");
+  if (loaded == checker::SequenceImage::Load::too_large) end_run("Error: buffer too small\n");
 
   mpz_t start;
   mpz_init_set_str(start, name.c_str(), 10);
-  char* text = mpz_get_str(nullptr, 10, start);
-  checker::Progress progress(text, host::stdout_is_terminal());
-  std::free(text);
-  const bool repaired = gmpaudit::walk(image, name, start, progress);
+  const bool repaired = gmpaudit::walk(image, start, report);
   mpz_clear(start);
-  if (repaired && !host::write_file_atomically(file_name, image.bytes(), false)) {
-    std::printf("\nCouldn't write %s\n", shown.c_str());
-    host::fatal_exit(1);
-  }
+  if (repaired && !host::write_file_atomically(file_name, image.bytes(), false))
+    end_run("\nCouldn't write " + shown + "\n");
 }
 
 }  // namespace
 
 int main() {
+  arith::set_environment(host::library_environment());
   arith::read_primetable();
   for (const std::string& file : checker::sequence_files(".")) {
     checker::log_visit(file);
