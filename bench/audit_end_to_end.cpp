@@ -419,7 +419,7 @@ Corpus prepare(const std::string& title, const fs::path& from, const std::string
 }
 
 // Processor time of one audit of the corpus.
-double audit_seconds(const char* program, const Corpus& c, const fs::path& work) {
+Usage audit_time(const char* program, const Corpus& c, const fs::path& work) {
   if (c.repairs || !fs::exists(work)) {
     fresh_copy(c.pristine, work);
   } else {
@@ -431,7 +431,7 @@ double audit_seconds(const char* program, const Corpus& c, const fs::path& work)
     std::fprintf(stderr, "%s failed\n", program);
     std::exit(1);
   }
-  return used.user + used.sys;
+  return used;
 }
 
 // The value at fraction q of sorted values, interpolated.
@@ -443,40 +443,56 @@ double quantile(std::vector<double> v, double q) {
   return v[lo] + (at - static_cast<double>(lo)) * (v[hi] - v[lo]);
 }
 
+double mean(const std::vector<double>& v) {
+  double sum = 0;
+  for (double x : v) sum += x;
+  return sum / static_cast<double>(v.size());
+}
+
 // Each round audits every corpus once with each program, the one to go
 // first taking turns, and its figure is the ratio of the two processor
 // times: a stretch in which the machine is busy with other work falls on
 // both sides of a round alike, and the median of the rounds' ratios is
 // hardly moved by the rounds it spoils.
 void beside_gmp(const std::vector<Corpus>& corpora, int rounds) {
-  std::vector<std::vector<double>> ours(corpora.size()), theirs(corpora.size()), ratio(corpora.size());
+  struct Times {
+    std::vector<double> ours, theirs, ours_sys, theirs_sys, ratio;
+  };
+  std::vector<Times> times(corpora.size());
   for (int r = 0; r < rounds; ++r) {
     for (std::size_t k = 0; k < corpora.size(); ++k) {
       const fs::path work_ours = scratch / ("ours-" + std::to_string(k));
       const fs::path work_theirs = scratch / ("gmp-" + std::to_string(k));
-      double a = 0;
-      double b = 0;
+      Usage a;
+      Usage b;
       if (r % 2 == 0) {
-        a = audit_seconds(SEQAUDIT_NEW, corpora[k], work_ours);
-        b = audit_seconds(SEQAUDIT_GMP, corpora[k], work_theirs);
+        a = audit_time(SEQAUDIT_NEW, corpora[k], work_ours);
+        b = audit_time(SEQAUDIT_GMP, corpora[k], work_theirs);
       } else {
-        b = audit_seconds(SEQAUDIT_GMP, corpora[k], work_theirs);
-        a = audit_seconds(SEQAUDIT_NEW, corpora[k], work_ours);
+        b = audit_time(SEQAUDIT_GMP, corpora[k], work_theirs);
+        a = audit_time(SEQAUDIT_NEW, corpora[k], work_ours);
       }
-      ours[k].push_back(a);
-      theirs[k].push_back(b);
-      ratio[k].push_back(a / b);
+      Times& t = times[k];
+      t.ours.push_back(a.user + a.sys);
+      t.theirs.push_back(b.user + b.sys);
+      t.ours_sys.push_back(a.sys);
+      t.theirs_sys.push_back(b.sys);
+      t.ratio.push_back((a.user + a.sys) / (b.user + b.sys));
     }
   }
   std::printf("\nThe whole audit beside seqaudit_gmp, the same walk on GMP: processor time, %d rounds,\n"
-              "median of the per-round ratios with its quartiles, and each side's median.\n\n",
+              "median of the per-round ratios with its quartiles, each side's median, and the mean\n"
+              "system time of each (the kernel samples it at its clock ticks: right on average only).\n\n",
               rounds);
-  std::printf("| corpus | files | terms | seqaudit / gmp | quartiles | seqaudit (ms) | gmp (ms) |\n");
-  std::printf("|---|---:|---:|---:|---:|---:|---:|\n");
-  for (std::size_t k = 0; k < corpora.size(); ++k)
-    std::printf("| %s | %zu | %ld | %.2f | %.2f to %.2f | %.3f | %.3f |\n", corpora[k].title.c_str(),
-                corpora[k].files, corpora[k].terms, quantile(ratio[k], 0.5), quantile(ratio[k], 0.25),
-                quantile(ratio[k], 0.75), 1e3 * quantile(ours[k], 0.5), 1e3 * quantile(theirs[k], 0.5));
+  std::printf("| corpus | files | terms | seqaudit / gmp | quartiles | seqaudit (ms) | gmp (ms) | system (ms), seqaudit and gmp |\n");
+  std::printf("|---|---:|---:|---:|---:|---:|---:|---:|\n");
+  for (std::size_t k = 0; k < corpora.size(); ++k) {
+    const Times& t = times[k];
+    std::printf("| %s | %zu | %ld | %.2f | %.2f to %.2f | %.3f | %.3f | %.2f, %.2f |\n", corpora[k].title.c_str(),
+                corpora[k].files, corpora[k].terms, quantile(t.ratio, 0.5), quantile(t.ratio, 0.25),
+                quantile(t.ratio, 0.75), 1e3 * quantile(t.ours, 0.5), 1e3 * quantile(t.theirs, 0.5),
+                1e3 * mean(t.ours_sys), 1e3 * mean(t.theirs_sys));
+  }
   std::fflush(stdout);
 }
 
