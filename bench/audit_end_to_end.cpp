@@ -1,6 +1,7 @@
 // The whole audit, end to end: seqaudit over a directory of sequence files,
 // beside seqaudit_baseline, the same program built on the straightforward
-// 16-bit kernel. The files are written once by seqgen (and kept in the build
+// 16-bit kernel, and then beside seqaudit_gmp, the same walk with GMP's
+// arithmetic. The files are written once by seqgen (and kept in the build
 // tree for later runs), then a few records are damaged so that every kind of
 // repair happens. Each iteration audits a fresh copy of the directory; the
 // figure is terms audited per second of the audit's processor time, and the
@@ -9,6 +10,11 @@
 // audited in a file system in memory where there is one (/dev/shm), so that
 // the flushes of repaired files do not wait on a disk shared with everything
 // else; --audit_dir=DIR puts them elsewhere.
+//
+// Beside GMP there are two directories more, written from factorisations
+// found with GMP: sequences with terms of 100 to 230 digits, and every
+// sequence from 2 to 5,000 over a few terms. --rounds=N sets the rounds of
+// that comparison (31 by default).
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/resource.h>
