@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
-#include <thread>
 #include <random>
+#include <thread>
 #include <utility>
 #include <vector>
 
