@@ -34,7 +34,7 @@ echo "=== benchmarks (one brief run each) ==="
 cmake -S . -B build/release -DSEQAUDIT_BENCH=ON
 cmake --build build/release -j "${jobs}" --target bench_arith bench_audit
 build/release/bench/bench_arith --benchmark_min_time=0.01
-build/release/bench/bench_audit --benchmark_min_time=0.01
+build/release/bench/bench_audit --benchmark_min_time=0.01 --rounds=3
 
 suite sanitize "" "" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSEQAUDIT_SANITIZE=ON
 
