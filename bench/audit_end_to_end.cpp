@@ -1,6 +1,7 @@
 // The whole audit, end to end: seqaudit over a directory of sequence files,
 // beside seqaudit_baseline, the same program built on the straightforward
-// 16-bit kernel. The files are written once by seqgen (and kept in the build
+// 16-bit kernel, and then beside seqaudit_gmp, the same walk with GMP's
+// arithmetic. The files are written once by seqgen (and kept in the build
 // tree for later runs), then a few records are damaged so that every kind of
 // repair happens. Each iteration audits a fresh copy of the directory; the
 // figure is terms audited per second of the audit's processor time, and the
@@ -9,6 +10,11 @@
 // audited in a file system in memory where there is one (/dev/shm), so that
 // the flushes of repaired files do not wait on a disk shared with everything
 // else; --audit_dir=DIR puts them elsewhere.
+//
+// Beside GMP there are two directories more, written from factorisations
+// found with GMP: sequences with terms of 100 to 230 digits, and every
+// sequence from 2 to 5,000 over a few terms. --rounds=N sets the rounds of
+// that comparison (31 by default).
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -16,11 +22,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <regex>
@@ -28,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "audit_corpora.h"
 #include "ratio_table.h"
 
 extern char** environ;
@@ -209,34 +218,57 @@ std::string manifest() {
   return m.str();
 }
 
-// The sequence files as seqgen wrote them, made on the first run.
-fs::path generated() {
-  const fs::path dir = fs::path(BENCH_DATA_DIR) / "generated";
+// A directory of sequence files kept in the build tree for later runs: made
+// by `write` on the first run, and again whenever `recipe` changes.
+fs::path kept(const std::string& name, const std::string& recipe, const std::function<void(const fs::path&)>& write) {
+  const fs::path dir = fs::path(BENCH_DATA_DIR) / name;
   const fs::path stamp = dir / "MANIFEST";
-  if (fs::exists(stamp) && slurp(stamp) == manifest()) return dir;
+  if (fs::exists(stamp) && slurp(stamp) == recipe) return dir;
   fs::remove_all(dir);
   fs::create_directories(dir);
   fs::copy_file(PRIME_TABLE, dir / "PRIMETAB.BIN");
-  std::fprintf(stderr, "Writing the sequence files with seqgen (once) ...\n");
-  for (const Sequence& s : kSequences) {
-    if (run(SEQGEN, {s.start, std::to_string(s.terms)}, dir, dir / "seqgen.out") != 0) {
-      std::fprintf(stderr, "seqgen %s %d failed\n", s.start, s.terms);
-      std::exit(1);
-    }
-  }
-  fs::remove(dir / "seqgen.out");
-  spill(stamp, manifest());
+  std::fprintf(stderr, "Writing the sequence files of %s (once) ...\n", dir.c_str());
+  write(dir);
+  spill(stamp, recipe);
   return dir;
+}
+
+// The sequence files as seqgen wrote them.
+fs::path generated() {
+  return kept("generated", manifest(), [](const fs::path& dir) {
+    for (const Sequence& s : kSequences) {
+      if (run(SEQGEN, {s.start, std::to_string(s.terms)}, dir, dir / "seqgen.out") != 0) {
+        std::fprintf(stderr, "seqgen %s %d failed\n", s.start, s.terms);
+        std::exit(1);
+      }
+    }
+    fs::remove(dir / "seqgen.out");
+  });
+}
+
+// Terms of 100 to 230 digits, which seqgen cannot factor: 30 files of 3 to
+// 6 terms each.
+fs::path deep() {
+  return kept("deep", "deep sequences: 30 files, walked 3 to 6 terms, seed 20261231 + file\n",
+              [](const fs::path& dir) { bench::write_deep_sequences(dir, 30, 3, 6); });
+}
+
+// Every start from 2 to 5,000, over at most 40 terms: most files are empty
+// (no term of theirs has a prime factor that needs a record), so the audit
+// of most is one term long.
+fs::path short_walks() {
+  return kept("short", "short sequences: 2 to 5000, 40 terms\n",
+              [](const fs::path& dir) { bench::write_short_sequences(dir, 5000, 40); });
 }
 
 fs::path pristine;  // the damaged directory every iteration starts from
 fs::path scratch;   // where the audited copies are made
 
-void fresh_copy(const fs::path& work) {
+void fresh_copy(const fs::path& from, const fs::path& work) {
   fs::remove_all(work);
   fs::create_directories(work);
-  for (const auto& e : fs::directory_iterator(pristine))
-    fs::copy_file(e.path(), work / e.path().filename());
+  for (const auto& e : fs::directory_iterator(from))
+    if (e.path().filename() != "MANIFEST") fs::copy_file(e.path(), work / e.path().filename());
 }
 
 // Terms audited, from the closing line "start:last-index" of every file.
@@ -253,23 +285,37 @@ long terms_audited(const std::string& console) {
 }
 
 struct Outcome {
-  std::string console, checklog;
+  std::string console, checklog, runlog;
   std::map<std::string, std::string> files;
 };
 
-Outcome audit_once(const char* program, const fs::path& work) {
-  fresh_copy(work);
+Outcome audit_once(const char* program, const fs::path& from, const fs::path& work) {
+  fresh_copy(from, work);
   const fs::path console = scratch / "console.txt";
   if (run(program, {}, work, console) != 0) {
-    std::fprintf(stderr, "%s failed\n", program);
+    std::fprintf(stderr, "%s failed in a copy of %s\n", program, from.c_str());
     std::exit(1);
   }
   Outcome o;
   o.console = slurp(console);
   o.checklog = slurp(work / "checklog.txt");
+  o.runlog = slurp(work / "deb.txt");
   for (const auto& e : fs::directory_iterator(work))
     if (e.path().extension() == ".alq") o.files[e.path().filename()] = slurp(e.path());
   return o;
+}
+
+// What two audits of the same files did differently, or "" when nothing.
+std::string difference(const Outcome& a, const Outcome& b) {
+  if (a.console != b.console) return "standard output";
+  if (a.checklog != b.checklog) return "checklog.txt";
+  if (a.runlog != b.runlog) return "deb.txt";
+  for (const auto& [name, bytes] : a.files) {
+    const auto it = b.files.find(name);
+    if (it == b.files.end() || it->second != bytes) return name;
+  }
+  if (a.files.size() != b.files.size()) return "the set of sequence files";
+  return "";
 }
 
 long terms = 0;
@@ -286,7 +332,7 @@ void audit(benchmark::State& state, const char* program) {
   double user = 0;
   double sys = 0;
   for (auto _ : state) {
-    fresh_copy(work);
+    fresh_copy(pristine, work);
     Usage used;
     const auto start = std::chrono::steady_clock::now();
     if (run(program, {}, work, "/dev/null", &used) != 0) state.SkipWithError("the audit failed");
@@ -303,22 +349,27 @@ void audit(benchmark::State& state, const char* program) {
   state.counters["sys_ms"] = benchmark::Counter(sys * 1e3, benchmark::Counter::kAvgIterations);
 }
 
-// The directory to make the audited copies in: --audit_dir=DIR if given
-// (taken out of the arguments), else /dev/shm where it is a writable
-// directory, else the build tree.
-fs::path audit_root(int& argc, char** argv) {
-  const std::string flag = "--audit_dir=";
-  fs::path root;
+// The value of the option `flag` ("--name=") and takes it out of the
+// arguments; `otherwise` when it is not given.
+std::string take_option(int& argc, char** argv, const std::string& flag, const std::string& otherwise) {
+  std::string value = otherwise;
   int kept = 1;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg.rfind(flag, 0) == 0) {
-      root = arg.substr(flag.size());
+      value = arg.substr(flag.size());
     } else {
       argv[kept++] = argv[i];
     }
   }
   argc = kept;
+  return value;
+}
+
+// The directory to make the audited copies in: --audit_dir=DIR if given,
+// else /dev/shm where it is a writable directory, else the build tree.
+fs::path audit_root(int& argc, char** argv) {
+  const std::string root = take_option(argc, argv, "--audit_dir=", "");
   // The audits run in the copies' directory, so a relative name would be
   // taken from there.
   if (!root.empty()) return fs::absolute(root);
@@ -326,14 +377,142 @@ fs::path audit_root(int& argc, char** argv) {
   return BENCH_DATA_DIR;
 }
 
+// --- Beside the auditor on GMP ----------------------------------------------
+
+struct Corpus {
+  std::string title;
+  fs::path pristine;
+  std::size_t files = 0;
+  long terms = 0;
+  // Whether an audit rewrites files, so that every run must start from a
+  // fresh copy; otherwise one copy serves every run, its logs removed.
+  bool repairs = false;
+};
+
+// A copy of `from` (a damaged one, when `hurt`) in the scratch directory,
+// audited by seqaudit and seqaudit_gmp (and by seqaudit_baseline, when
+// `with_baseline`), which must agree in everything they print and write.
+Corpus prepare(const std::string& title, const fs::path& from, const std::string& name, bool hurt,
+               bool with_baseline) {
+  Corpus c;
+  c.title = title;
+  c.pristine = scratch / name;
+  fresh_copy(from, c.pristine);
+  if (hurt) damage(c.pristine);
+  const fs::path check = scratch / "check";
+  const Outcome ours = audit_once(SEQAUDIT_NEW, c.pristine, check);
+  std::vector<std::pair<const char*, Outcome>> peers;
+  peers.emplace_back(SEQAUDIT_GMP, audit_once(SEQAUDIT_GMP, c.pristine, check));
+  if (with_baseline) peers.emplace_back(SEQAUDIT_BASELINE, audit_once(SEQAUDIT_BASELINE, c.pristine, check));
+  for (const auto& [program, theirs] : peers) {
+    const std::string differs = difference(ours, theirs);
+    if (!differs.empty()) {
+      std::fprintf(stderr, "%s and %s disagree on %s: %s differs\n", SEQAUDIT_NEW, program, title.c_str(),
+                   differs.c_str());
+      std::exit(1);
+    }
+  }
+  // The files made with GMP's factorisations are what seqgen would write:
+  // an audit that repairs anything in them shows a fault in their making.
+  if (!hurt && !ours.checklog.empty()) {
+    std::fprintf(stderr, "the audit of %s found something to repair:\n%s", title.c_str(), ours.checklog.c_str());
+    std::exit(1);
+  }
+  c.files = ours.files.size();
+  c.terms = terms_audited(ours.console);
+  c.repairs = hurt;
+  return c;
+}
+
+// Processor time of one audit of the corpus.
+Usage audit_time(const char* program, const Corpus& c, const fs::path& work) {
+  if (c.repairs || !fs::exists(work)) {
+    fresh_copy(c.pristine, work);
+  } else {
+    fs::remove(work / "deb.txt");
+    fs::remove(work / "checklog.txt");
+  }
+  Usage used;
+  if (run(program, {}, work, "/dev/null", &used) != 0) {
+    std::fprintf(stderr, "%s failed\n", program);
+    std::exit(1);
+  }
+  return used;
+}
+
+// The value at fraction q of sorted values, interpolated.
+double quantile(std::vector<double> v, double q) {
+  std::sort(v.begin(), v.end());
+  const double at = q * static_cast<double>(v.size() - 1);
+  const std::size_t lo = static_cast<std::size_t>(at);
+  const std::size_t hi = std::min(lo + 1, v.size() - 1);
+  return v[lo] + (at - static_cast<double>(lo)) * (v[hi] - v[lo]);
+}
+
+double mean(const std::vector<double>& v) {
+  double sum = 0;
+  for (double x : v) sum += x;
+  return sum / static_cast<double>(v.size());
+}
+
+// Each round audits every corpus once with each program, the one to go
+// first taking turns, and its figure is the ratio of the two processor
+// times: a stretch in which the machine is busy with other work falls on
+// both sides of a round alike, and the median of the rounds' ratios is
+// hardly moved by the rounds it spoils.
+void beside_gmp(const std::vector<Corpus>& corpora, int rounds) {
+  struct Times {
+    std::vector<double> ours, theirs, ours_sys, theirs_sys, ratio;
+  };
+  std::vector<Times> times(corpora.size());
+  for (int r = 0; r < rounds; ++r) {
+    for (std::size_t k = 0; k < corpora.size(); ++k) {
+      const fs::path work_ours = scratch / ("ours-" + std::to_string(k));
+      const fs::path work_theirs = scratch / ("gmp-" + std::to_string(k));
+      Usage a;
+      Usage b;
+      if (r % 2 == 0) {
+        a = audit_time(SEQAUDIT_NEW, corpora[k], work_ours);
+        b = audit_time(SEQAUDIT_GMP, corpora[k], work_theirs);
+      } else {
+        b = audit_time(SEQAUDIT_GMP, corpora[k], work_theirs);
+        a = audit_time(SEQAUDIT_NEW, corpora[k], work_ours);
+      }
+      Times& t = times[k];
+      t.ours.push_back(a.user + a.sys);
+      t.theirs.push_back(b.user + b.sys);
+      t.ours_sys.push_back(a.sys);
+      t.theirs_sys.push_back(b.sys);
+      t.ratio.push_back((a.user + a.sys) / (b.user + b.sys));
+    }
+  }
+  std::printf("\nThe whole audit beside seqaudit_gmp, the same walk on GMP: processor time, %d rounds,\n"
+              "median of the per-round ratios with its quartiles, each side's median, and the mean\n"
+              "system time of each (the kernel samples it at its clock ticks: right on average only).\n\n",
+              rounds);
+  std::printf("| corpus | files | terms | seqaudit / gmp | quartiles | seqaudit (ms) | gmp (ms) | system (ms), seqaudit and gmp |\n");
+  std::printf("|---|---:|---:|---:|---:|---:|---:|---:|\n");
+  for (std::size_t k = 0; k < corpora.size(); ++k) {
+    const Times& t = times[k];
+    std::printf("| %s | %zu | %ld | %.2f | %.2f to %.2f | %.3f | %.3f | %.2f, %.2f |\n", corpora[k].title.c_str(),
+                corpora[k].files, corpora[k].terms, quantile(t.ratio, 0.5), quantile(t.ratio, 0.25),
+                quantile(t.ratio, 0.75), 1e3 * quantile(t.ours, 0.5), 1e3 * quantile(t.theirs, 0.5),
+                1e3 * mean(t.ours_sys), 1e3 * mean(t.theirs_sys));
+  }
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   const fs::path root = audit_root(argc, argv);
+  const int rounds = std::max(1, std::atoi(take_option(argc, argv, "--rounds=", "31").c_str()));
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
-  const fs::path gen = generated();
+  const fs::path real = generated();
+  const fs::path deep_terms = deep();
+  const fs::path many = short_walks();
   scratch = root / ("seqaudit-bench-" + std::to_string(getpid()));
   fs::remove_all(scratch);
   fs::create_directories(scratch);
@@ -341,27 +520,19 @@ int main(int argc, char** argv) {
     std::error_code ignored;
     fs::remove_all(scratch, ignored);
   });
-  pristine = scratch / "damaged";
-  fs::remove_all(pristine);
-  fs::create_directories(pristine);
-  for (const auto& e : fs::directory_iterator(gen))
-    if (e.path().filename() != "MANIFEST") fs::copy_file(e.path(), pristine / e.path().filename());
-  damage(pristine);
 
-  // Both builds must do exactly the same audit; a figure for two different
+  // The programs must do exactly the same audit; a figure for two different
   // pieces of work would mean nothing.
-  const fs::path check = scratch / "check";
-  const Outcome a = audit_once(SEQAUDIT_NEW, check);
-  const Outcome b = audit_once(SEQAUDIT_BASELINE, check);
-  if (a.console != b.console || a.checklog != b.checklog || a.files != b.files) {
-    std::fprintf(stderr, "seqaudit and seqaudit_baseline disagree on the same files\n");
-    return 1;
-  }
-  terms = terms_audited(a.console);
-  std::size_t repairs = 0;
-  for (char c : a.checklog) repairs += c == '\n' ? 1 : 0;
-  std::printf("%zu sequence files, %ld terms audited, %zu lines in the check log, audited in %s\n",
-              std::size(kSequences), terms, repairs, scratch.c_str());
+  const std::vector<Corpus> corpora = {
+      prepare("real sequences, terms to 61 digits", real, "damaged", true, true),
+      prepare("terms of 100 to 230 digits", deep_terms, "deep", false, false),
+      prepare("every start from 2 to 5000", many, "short", false, false),
+  };
+  pristine = corpora[0].pristine;
+  terms = corpora[0].terms;
+  for (const Corpus& c : corpora)
+    std::printf("%s: %zu sequence files, %ld terms audited\n", c.title.c_str(), c.files, c.terms);
+  std::printf("audited in %s\n", scratch.c_str());
 
   const std::string name = "audit/" + std::to_string(terms) + " terms/";
   benchmark::RegisterBenchmark((name + "new").c_str(), audit, SEQAUDIT_NEW)
@@ -376,5 +547,7 @@ int main(int argc, char** argv) {
   table.counter_table("sys_ms", "System time:");
   benchmark::RunSpecifiedBenchmarks(&table);
   benchmark::Shutdown();
+
+  beside_gmp(corpora, rounds);
   return 0;
 }

@@ -12,8 +12,8 @@
 //
 // A `big` holds at most 49 limbs (magnitudes below 2^784). Products and
 // double-length dividends live in scratch of 100 words (99 limbs) or 200 words
-// (199 limbs) in exactly the same layout; the kernel is length-generic and is
-// bounded only by the storage its caller supplies.
+// (199 limbs) in exactly the same layout; the kernel is length-generic up to
+// the 199 limbs of the largest scratch.
 //
 // Magnitude operations (the upper-case kernel, `udiv`, names beginning with u)
 // read word 0 as a pure length: their operands must have the sign bit clear.
@@ -28,26 +28,43 @@
 //
 // Unless an operation says otherwise, a result may be the same number as any
 // operand; partly overlapping arrays are never allowed.
+//
+// The sanitizer and fuzz builds check these contracts where that is cheap: on
+// entry to an operation, operands in normal form and within the room it
+// states, no zero divisor, no result partly over an operand. A breach names
+// itself and aborts. Other builds check nothing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace arith {
 
 using word = std::int16_t;
 using uint = std::uint16_t;
 
-inline constexpr int kBigWords = 50;     // words of a `big`
-inline constexpr int kBigLimbs = 49;     // limbs of a `big`
-inline constexpr int kWideWords = 100;   // double-length scratch
-inline constexpr int kWiderWords = 200;  // scratch of a product of two wides
+// The room of every number and scratch array, from the one definition of a
+// `big`'s limbs. Each array is one length word and its limbs.
+inline constexpr int kBigLimbs = 49;
+inline constexpr int kBigWords = kBigLimbs + 1;
+inline constexpr int kWideWords = 2 * kBigWords;     // double-length scratch
+inline constexpr int kWiderWords = 2 * kWideWords;   // scratch of a product of two wides
+inline constexpr int kWideLimbs = kWideWords - 1;
+inline constexpr int kWiderLimbs = kWiderWords - 1;
+// The longest operands of `udiv`: a dividend of double length.
+inline constexpr int kDividendLimbs = 2 * kBigLimbs;
+
+static_assert(kWideLimbs >= 2 * kBigLimbs + 1, "a wide holds a product of two bigs and a carry");
+static_assert(kWiderLimbs >= 2 * kWideLimbs, "a wider holds a product of two wides");
+static_assert(kDividendLimbs <= kWideLimbs, "a dividend fits double-length scratch");
 
 using big = word[kBigWords];
 using wide = word[kWideWords];
 using wider = word[kWiderWords];
 
 static_assert(sizeof(word) == 2 && sizeof(uint) == 2);
-static_assert(sizeof(big) == 100 && sizeof(wide) == 200);
+static_assert(sizeof(big) == 100 && sizeof(wide) == 200 && sizeof(wider) == 400);
 
 inline constexpr uint kSignBit = 0x8000;
 
@@ -59,7 +76,8 @@ extern const word two[2];
 extern const word five[2];
 extern const word ten[2];
 
-// Entry k is 2^k, k = 0 .. 15; `SHIFTLEFT` takes its multiplier from here.
+// Entry k is 2^k, k = 0 .. 15: the factor of a left shift by k bits.
+// `SHIFTLEFT` shifts the limbs directly and does not read it.
 extern const uint powers_of_two[16];
 
 // ---------------------------------------------------------------------------
@@ -257,8 +275,8 @@ extern thread_local char header[24];
 
 // Splits the odd composite nn (no prime factor below 65536) into primes,
 // appended to the list after its *q entries and divided out of nn. Shows one
-// progress line, rewritten after each batch and blanked at the end; ESC
-// abandons it. unfactored = nn on return: 1, or the part left unsplit when
+// progress line through the environment, rewritten after each batch and
+// taken away at the end; a stop request (ESC, in the programs) abandons it. unfactored = nn on return: 1, or the part left unsplit when
 // the attempt was abandoned (ESC, more than 100 backtracks) or spent its
 // 2,000,000,000 iterations.
 void pollardRho(word* nn, big* p, int* alfa, int* q, word* unfactored);
@@ -267,5 +285,44 @@ void pollardRho(word* nn, big* p, int* alfa, int* q, word* unfactored);
 // on what remains, then, if rho gives up, trial division by the odd numbers
 // above 65521 after the line "trial: %s\n". unFactored = 1 on return.
 void preFactor(const word* nn, big* p, int* alfa, int* q, word* unFactored);
+
+
+// ---------------------------------------------------------------------------
+// What the library needs from the program around it: how a fatal condition
+// ends, where progress goes, whether the user asked to stop, where random
+// bits come from, and where the prime table file is read and written. A
+// program sets it once, at its start and before any other call, from its
+// host layer. A part left empty keeps its default, which needs nothing but
+// the standard library.
+struct Environment {
+  // Ends the program with `status` once a fatal condition's message is on
+  // standard output; never returns. Default: flushes standard output and
+  // exits.
+  void (*end_program)(int status) = nullptr;
+  // Ends the program at once with status 3, without exit handlers; never
+  // returns. Default: flushes standard output and ends by std::_Exit.
+  void (*abort_program)() = nullptr;
+  // Shows `line` as the one progress line, in place of the one shown before;
+  // nullptr takes the line away, the work that showed it being over.
+  // Default: standard output, each line ended by a carriage return, and 35
+  // blanks over the last one.
+  void (*progress)(const char* line) = nullptr;
+  // True when the user asked for the work under way to stop; asked once per
+  // batch of it. Default: never.
+  bool (*stop_requested)() = nullptr;
+  // The next value of the 15-bit random source, 0 .. 32767. Default: the
+  // standard library's rand, never seeded.
+  int (*random15)() = nullptr;
+  // Puts the first `size` bytes of the prime table file `name` (fewer when
+  // it is shorter) into `bytes`; false when there is no such file. Default:
+  // there is none.
+  bool (*read_table)(const char* name, std::size_t size, std::string& bytes) = nullptr;
+  // Stores `bytes` as the prime table file `name`, whole or not at all; false
+  // when it could not. Default: it cannot.
+  bool (*write_table)(const char* name, const std::string& bytes) = nullptr;
+};
+
+// Takes `e` for every later call, its empty parts replaced by the defaults.
+void set_environment(const Environment& e);
 
 }  // namespace arith

@@ -1,19 +1,24 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test twice: a plain optimised build, and a
 # build with AddressSanitizer and UndefinedBehaviorSanitizer. Between them the
-# benchmarks run once briefly; after them each fuzz target runs for a bounded
-# time. The last line counts the tests of both builds.
+# benchmarks run once briefly; after them the test of two audits at once on
+# two threads runs built with ThreadSanitizer, and each fuzz target for a
+# bounded time. The last line counts the tests of the three builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
+# suite NAME TARGET FILTER OPTIONS...: configures build/NAME with OPTIONS,
+# builds TARGET (everything when empty), runs the tests whose names match
+# FILTER (every test when empty) and counts them.
 suite() {
-  local name=$1
-  shift
+  local name=$1 target=$2 filter=$3
+  shift 3
   echo "=== ${name} build ==="
   cmake -S . -B "build/${name}" -G Ninja "$@"
-  cmake --build "build/${name}" -j "${jobs}"
-  ctest --test-dir "build/${name}" --output-on-failure -j "${jobs}" | tee "build/${name}/ctest.log"
+  cmake --build "build/${name}" -j "${jobs}" ${target:+--target "${target}"}
+  ctest --test-dir "build/${name}" --output-on-failure --no-tests=error -j "${jobs}" ${filter:+-R "${filter}"} \
+    | tee "build/${name}/ctest.log"
   local total
   total=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "build/${name}/ctest.log")
   passed=$((passed + total))
@@ -21,7 +26,7 @@ suite() {
 
 passed=0
 
-suite release -DCMAKE_BUILD_TYPE=Release
+suite release "" "" -DCMAKE_BUILD_TYPE=Release
 
 # The benchmarks, built into the optimised tree and each run once briefly to
 # show that they work; no time is judged here.
@@ -29,9 +34,13 @@ echo "=== benchmarks (one brief run each) ==="
 cmake -S . -B build/release -DSEQAUDIT_BENCH=ON
 cmake --build build/release -j "${jobs}" --target bench_arith bench_audit
 build/release/bench/bench_arith --benchmark_min_time=0.01
-build/release/bench/bench_audit --benchmark_min_time=0.01
+build/release/bench/bench_audit --benchmark_min_time=0.01 --rounds=3
 
-suite sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSEQAUDIT_SANITIZE=ON
+suite sanitize "" "" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSEQAUDIT_SANITIZE=ON
+
+# Only the test program that holds the test of two audits at once, and only
+# that test: the rest of the suite is single-threaded.
+suite tsan test_checker TwoAudits -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSEQAUDIT_TSAN=ON
 
 # The fuzz targets (one per fuzz/*.cpp), built with clang's libFuzzer under
 # AddressSanitizer and UndefinedBehaviorSanitizer, each run for a bounded time
@@ -61,5 +70,5 @@ for src in fuzz/*.cpp; do
   tail -n 1 "${findings}/${target}.log"
 done
 
-# Every test of both builds passed (a failure ends the script before this).
+# Every test of the three builds passed (a failure ends the script before this).
 echo "tests: ${passed} passed, 0 failed"

@@ -2,6 +2,7 @@
 // 65536) in the working directory, where seqaudit looks for it first.
 #include "arith.h"
 #include "host/command_line.h"
+#include "host/library_environment.h"
 
 namespace {
 
@@ -16,8 +17,10 @@ const char kUsage[] =
 }  // namespace
 
 int main(int argc, char** argv) {
+  arith::set_environment(host::library_environment());
   const host::CommandLine line = host::standard_command_line(argc, argv, {}, "primegen", kUsage);
-  if (!line.operands.empty()) host::refuse_command_line("primegen", "unexpected argument '" + line.operands[0] + "'", kUsage);
+  if (!line.operands.empty())
+    host::refuse_command_line("primegen", "unexpected argument '" + line.operands[0] + "'", kUsage);
   arith::generate_primetable(arith::kPrimeCount);
   return 0;
 }

@@ -24,6 +24,7 @@
 #include "host/console.h"
 #include "host/fatal.h"
 #include "host/files.h"
+#include "host/library_environment.h"
 
 namespace {
 
@@ -142,6 +143,7 @@ class Progress {
 }  // namespace
 
 int main(int argc, char** argv) {
+  arith::set_environment(host::library_environment());
   if (argc < 2 || argc > 3) usage();
 
   const char* start_text = argv[1];

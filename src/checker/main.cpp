@@ -1,6 +1,11 @@
 // seqaudit [OPTIONS] [DIR...]: audits and repairs every sequence file of each
 // DIR, or of the working directory.
+#include "arith.h"
 #include "checker/batch.h"
 #include "checker/run_options.h"
+#include "host/library_environment.h"
 
-int main(int argc, char** argv) { return checker::run_batch(checker::run_options(argc, argv)); }
+int main(int argc, char** argv) {
+  arith::set_environment(host::library_environment());
+  return checker::run_batch(checker::run_options(argc, argv));
+}

@@ -156,6 +156,8 @@ int read_key() {
   return -1;
 }
 
+bool escape_pressed() { return key_waiting() && read_key() == kEscapeKey; }
+
 void set_key_source(bool (*waiting)(), int (*read)()) {
   substitute_waiting = waiting;
   substitute_read = read;

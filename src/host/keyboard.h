@@ -22,6 +22,10 @@ bool key_waiting();
 // waiting; returns -1 when there is no keyboard.
 int read_key();
 
+// Reads the key that is waiting, if one is, and tells whether it was ESC;
+// any other key is consumed and ignored. Never blocks.
+bool escape_pressed();
+
 // Gives the terminal back as it was before the keyboard took it, if it did;
 // safe to call from a signal handler and from an abnormal end.
 void restore_terminal();

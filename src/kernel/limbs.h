@@ -1,6 +1,7 @@
 // Word access shared by the kernel and the library's low-level code. Limbs are
 // stored in signed words but are always digits 0 .. 65535, so every read goes
-// through `uint` and every product is formed in 32 bits.
+// through `uint`; a product of single limbs is formed in 32 bits, one of four
+// limbs taken together (kernel/limb64.h) in 128.
 #pragma once
 
 #include <cstdint>

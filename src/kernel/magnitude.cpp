@@ -5,9 +5,11 @@
 // at a time: each group of the operands is read before the same group of the
 // destination is written, and word 0, which both operands still need for
 // their lengths, goes last.
+#include <algorithm>
 #include <cstdint>
 
 #include "arith.h"
+#include "kernel/contracts.h"
 #include "kernel/limb64.h"
 #include "kernel/limbs.h"
 
@@ -23,11 +25,13 @@ using detail::u128;
 using detail::u64;
 
 void UMOV(const word* x, word* y) {
+  ARITH_EXPECT(contract::magnitude(x) && contract::result_apart(y, contract::words(x), x));
   if (x == y) return;
   detail::copy_words(x, y, 0, limb_count(x) + 1);
 }
 
 int UCMP(const word* x, const word* y) {
+  ARITH_EXPECT(contract::magnitude(x) && contract::magnitude(y));
   const uint lx = static_cast<uint>(x[0]);
   const uint ly = static_cast<uint>(y[0]);
   if (lx != ly) return lx > ly ? 1 : -1;
@@ -40,6 +44,8 @@ int UCMP(const word* x, const word* y) {
 }
 
 void UADD(const word* x, const word* y, word* z) {
+  ARITH_EXPECT(contract::magnitude(x) && contract::magnitude(y) &&
+               contract::result_apart(z, std::max(contract::words(x), contract::words(y)) + 1, x, y));
   const bool x_long = static_cast<uint>(x[0]) >= static_cast<uint>(y[0]);
   const word* l = x_long ? x : y;
   const word* s = x_long ? y : x;
@@ -71,6 +77,8 @@ void UADD(const word* x, const word* y, word* z) {
 }
 
 void USUB(const word* x, const word* y, word* z) {
+  ARITH_EXPECT(contract::magnitude(x) && contract::magnitude(y) && UCMP(x, y) >= 0 &&
+               contract::result_apart(z, contract::words(x), x, y));
   const int nx = limb_count(x);
   const int ny = limb_count(y);
   int k = 1;

@@ -2,8 +2,10 @@
 #include <cstdint>
 
 #include "arith.h"
+#include "kernel/contracts.h"
 #include "kernel/limb64.h"
 #include "kernel/limbs.h"
+#include "kernel/room.h"
 
 namespace arith {
 
@@ -15,13 +17,16 @@ using detail::u64;
 
 namespace {
 
-// The largest product any caller has room for fills a 200-word array: 199
-// limbs, so each operand has at most 198 limbs, 50 words of 64 bits.
-constexpr int kMaxWords = 50;
+// The largest product any caller has room for fills a `wider`, so neither
+// operand has more digits than that.
+constexpr int kMaxWords = detail::kWiderDigits;
 
 }  // namespace
 
 void UMUL(const word* x, const word* y, word* z) {
+  ARITH_EXPECT(contract::magnitude(x) && contract::magnitude(y) &&
+               contract::limbs(x) + contract::limbs(y) <= kWiderLimbs &&
+               contract::result_apart(z, contract::words(x) + contract::limbs(y), x, y));
   if (is_zero(x) || is_zero(y)) {
     z[0] = 2;
     z[1] = 0;

@@ -1,9 +1,11 @@
-// Left shift by 0 .. 15 bits and the leading-zero count that picks the shift
-// which normalises a divisor.
+// Left shift by 0 .. 15 bits, on four limbs at a time, and the leading-zero
+// count of a word. The long division normalises its divisor on 64-bit digits
+// by itself.
 #include <bit>
 #include <cstdint>
 
 #include "arith.h"
+#include "kernel/contracts.h"
 #include "kernel/limb64.h"
 #include "kernel/limbs.h"
 
@@ -16,6 +18,7 @@ using detail::set_limb;
 using detail::u64;
 
 void SHIFTLEFT(word* x, uint k) {
+  ARITH_EXPECT(contract::magnitude(x, kWiderLimbs - 1) && k <= 15);
   if (k == 0) return;
   const int n = limb_count(x);
   // Ascending, in place: each group is read before it is overwritten, and the
@@ -39,6 +42,7 @@ void SHIFTLEFT(word* x, uint k) {
 }
 
 void LEFTNORM(uint w, word& count) {
+  ARITH_EXPECT(w != 0);
   count = static_cast<word>(std::countl_zero(w));
 }
 

@@ -1,8 +1,11 @@
-// A magnitude combined with one word, and the two single-word operations that
-// the long division's estimate step rests on.
+// A magnitude combined with one word, and two operations on single words: a
+// double word divided by a word, and a product modulo a word. The long
+// division no longer estimates with them; it works on 64-bit digits of its
+// own.
 #include <cstdint>
 
 #include "arith.h"
+#include "kernel/contracts.h"
 #include "kernel/limb64.h"
 #include "kernel/limbs.h"
 
@@ -18,6 +21,7 @@ using detail::u128;
 using detail::u64;
 
 void UMUL1(uint w, const word* x, word* z) {
+  ARITH_EXPECT(w == 0 || (contract::magnitude(x) && contract::result_apart(z, contract::words(x) + 1, x)));
   if (w == 0) {
     z[0] = 2;
     z[1] = 0;
@@ -49,6 +53,7 @@ void UMUL1(uint w, const word* x, word* z) {
 // Three limbs at a time: with the running remainder below w < 2^16, the
 // remainder and three limbs make a dividend below 2^64.
 uint UDIV1(word* x, uint w) {
+  ARITH_EXPECT(contract::magnitude(x) && w != 0);
   const int n = limb_count(x);
   // The top limbs that do not make a whole group go one at a time, in 32
   // bits, where the hardware division is the cheaper one.
@@ -70,6 +75,7 @@ uint UDIV1(word* x, uint w) {
 }
 
 uint TDIV1(const word* x, uint w) {
+  ARITH_EXPECT(contract::magnitude(x) && w != 0);
   const int n = limb_count(x);
   // A number of up to two limbs is one 32-bit remainder, of up to four one
   // 64-bit remainder; the trial divisions of small terms are mostly these.
@@ -84,12 +90,14 @@ uint TDIV1(const word* x, uint w) {
 }
 
 void EDIV(uint hi, uint lo, uint w, uint& quotient, uint& remainder) {
+  ARITH_EXPECT(hi < w);
   const std::uint32_t v = (std::uint32_t{hi} << 16) | lo;
   quotient = static_cast<uint>(v / w);
   remainder = static_cast<uint>(v % w);
 }
 
 uint MULMOD(uint a, uint b, uint m) {
+  ARITH_EXPECT(m != 0 && std::uint64_t{a} * b < std::uint64_t{m} << 16);
   return static_cast<uint>((std::uint32_t{a} * b) % m);
 }
 

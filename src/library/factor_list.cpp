@@ -3,8 +3,10 @@
 #include <cstdio>
 
 #include "arith.h"
-#include "host/fatal.h"
+#include "kernel/contracts.h"
 #include "kernel/limb64.h"
+#include "kernel/room.h"
+#include "library/environment.h"
 
 namespace arith {
 
@@ -15,9 +17,9 @@ bool is_zero(const word* x) { return x[0] == 2 && x[1] == 0; }
 using detail::u128;
 using detail::u64;
 
-constexpr int kFactorWords = 13;   // 49 limbs
-constexpr int kSumWords = 25;      // 99 limbs and the carry of the one added
-constexpr int kProductWords = 50;  // 199 limbs
+constexpr int kFactorWords = detail::kBigDigits;
+constexpr int kSumWords = detail::kWideDigits;     // and the carry of the one added
+constexpr int kProductWords = detail::kWiderDigits;
 
 int limbs(const word* x) { return (static_cast<uint>(x[0]) & 0x7FFF) / 2; }
 
@@ -90,6 +92,7 @@ void subtract(u64* x, int nx, const u64* y, int ny) {
 }  // namespace
 
 void reduce(word* f, word* n, word* sr, big* p, int* alfa, int* q) {
+  ARITH_EXPECT(contract::magnitude(f, kBigLimbs) && contract::magnitude(n, kBigLimbs) && *q >= 0);
   const int at = *q;
   alfa[at] = 0;
   UMOV(f, p[at]);
@@ -119,6 +122,7 @@ void reduce(word* f, word* n, word* sr, big* p, int* alfa, int* q) {
 }
 
 void sumdiv(const word* n, const big* pp, const int* aa, const int* c, word* s) {
+  ARITH_EXPECT(contract::magnitude(n, kBigLimbs) && *c >= 0);
   // Each geometric sum is below 2 p^a, so the product of the sums is below
   // 2^k n for k entries with a non-zero exponent, and k <= 783 when the list
   // describes n < 2^784: 98 limbs at most. The room below is that of scratch
@@ -150,7 +154,7 @@ void sumdiv(const word* n, const big* pp, const int* aa, const int* c, word* s) 
     detail::scatter(prod, detail::limbs_in(prod, prod_words), s);
   } else {
     std::fputs("Error in sumdiv\n", stdout);
-    host::fatal_exit(1);
+    environment::end_program(1);
   }
 }
 

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "arith.h"
+#include "kernel/contracts.h"
 
 namespace arith {
 
@@ -19,6 +20,7 @@ void set_largest(word* n) {
 }  // namespace
 
 double doubleValue(const word* x) {
+  ARITH_EXPECT(contract::number(x));
   double t = 1.0;
   double y = 0.0;
   const int k = DIV2(static_cast<uint>(x[0]) & 0x7FFF);

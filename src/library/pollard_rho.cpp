@@ -4,7 +4,8 @@
 #include <cstdio>
 
 #include "arith.h"
-#include "host/keyboard.h"
+#include "kernel/contracts.h"
+#include "library/environment.h"
 
 namespace arith {
 
@@ -19,6 +20,7 @@ void format_header(const word* n) {
 }  // namespace
 
 void pollardRho(word* nn, big* p, int* alfa, int* q, word* unfactored) {
+  ARITH_EXPECT(contract::magnitude(nn, kBigLimbs) && *q >= 0);
   const long step = 100;
   const long maxIter = 2000000000L;
   int backtrack = 0;
@@ -80,12 +82,11 @@ void pollardRho(word* nn, big* p, int* alfa, int* q, word* unfactored) {
     // A product that has become 0 gives n itself.
     ueuclid(gg, n, g);
 
-    std::printf("%s %ld ", header, tt);
-    std::printf("%c", 13);
-    std::fflush(stdout);
+    char line[48];
+    std::snprintf(line, sizeof line, "%s %ld ", header, tt);
+    environment::show_progress(line);
 
-    escape = 0;
-    if (host::key_waiting() && host::read_key() == host::kEscapeKey) escape = 1;
+    escape = environment::stop_requested() ? 1 : 0;
 
     finish = 0;
     if (UCMP(g, one) > 0 && primTestP(g) == 1) {
@@ -133,9 +134,7 @@ void pollardRho(word* nn, big* p, int* alfa, int* q, word* unfactored) {
     UMOV(one, unfactored);
   }
 
-  std::printf("%35s", "");
-  std::printf("%c", 13);
-  std::fflush(stdout);
+  environment::clear_progress();
 }
 
 }  // namespace arith

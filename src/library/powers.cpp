@@ -11,8 +11,10 @@
 #include <utility>
 
 #include "arith.h"
+#include "kernel/contracts.h"
 #include "kernel/limb64.h"
 #include "kernel/limbs.h"
+#include "kernel/room.h"
 #include "library/long_division.h"
 
 namespace arith {
@@ -29,7 +31,7 @@ bool low_bit_set(const word* x) { return (static_cast<uint>(x[1]) & 1u) != 0; }
 // The word count K of the modulus is a template argument, so that the loops
 // of the small sizes, the checker's usual ones, unroll into straight code.
 
-constexpr int kMaxWords = 13;  // 49 limbs
+constexpr int kMaxWords = detail::kBigDigits;
 
 // A column sum of products: a 128-bit accumulator and a count of its
 // overflows, which is the third word.
@@ -233,6 +235,7 @@ void power_by_division(const word* a, const word* q, const word* n, word* yy) {
 }  // namespace
 
 void upow(const word* a, const word* q, word* y) {
+  ARITH_EXPECT(contract::magnitude(a) && contract::magnitude(q) && y != a && y != q);
   wide x;
   wide w;
   wide yh;
@@ -257,6 +260,7 @@ void upow(const word* a, const word* q, word* y) {
 }
 
 void upowmod(const word* a, const word* q, const word* n, word* yy) {
+  ARITH_EXPECT(contract::magnitude(a) && contract::magnitude(q) && contract::magnitude(n) && !detail::is_zero(n));
   if (UCMP(q, zero) == 0) {
     // No product is formed, so nothing is reduced, not even by n = 1.
     UMOV(one, yy);
@@ -267,13 +271,14 @@ void upowmod(const word* a, const word* q, const word* n, word* yy) {
     return;
   }
   if (low_bit_set(n) && detail::limb_count(n) <= kBigLimbs && detail::limb_count(a) <= kBigLimbs) {
-    kMontgomeryPowers[static_cast<std::size_t>((detail::limb_count(n) + 3) / 4 - 1)](a, q, n, yy);
+    kMontgomeryPowers[static_cast<std::size_t>(detail::digits_for(detail::limb_count(n)) - 1)](a, q, n, yy);
     return;
   }
   power_by_division(a, q, n, yy);
 }
 
 void ueuclid(const word* aa, const word* bb, word* cc) {
+  ARITH_EXPECT(contract::magnitude(aa) && contract::magnitude(bb));
   wide a;
   wide b;
   wide t;

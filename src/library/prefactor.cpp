@@ -3,10 +3,12 @@
 #include <cstdio>
 
 #include "arith.h"
+#include "kernel/contracts.h"
 
 namespace arith {
 
 void preFactor(const word* nn, big* p, int* alfa, int* q, word* unFactored) {
+  ARITH_EXPECT(contract::magnitude(nn, kBigLimbs) && UCMP(nn, one) >= 0);
   big n;
   big sr;
   big d;

@@ -4,11 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "arith.h"
-#include "host/fatal.h"
-#include "host/files.h"
+#include "library/environment.h"
 
 namespace arith {
 
@@ -18,12 +16,6 @@ namespace {
 
 constexpr const char* kTableName = "PRIMETAB.BIN";
 constexpr std::size_t kTableBytes = 2 * kPrimeCount;
-
-// The search order. A prefix is joined to the file name directly, so each
-// ends in "/". The last two are directories of the machines the table was
-// first kept on; they cost one failed lookup each elsewhere.
-constexpr std::array<const char*, 5> kSearchPrefixes = {"./", "../", "../../", "/BIN/",
-                                                        "C:/USERS/KV/ARITH16/"};
 
 // The primes below 65536 by a sieve of our own, so that a damaged or foreign
 // table file is recognised instead of feeding zeros or non-primes to trial
@@ -60,31 +52,19 @@ bool holds_the_primes(const std::string& bytes) {
 
 [[noreturn]] void table_failure(const char* message) {
   std::fputs(message, stdout);
-  host::fatal_exit(1);
+  environment::end_program(1);
 }
 
 }  // namespace
 
 void read_primetable() {
-  std::vector<std::string> prefixes(kSearchPrefixes.begin(), kSearchPrefixes.end());
-  // Installed, the table sits beside the program, wherever it is run from.
-  std::string own = host::program_directory();
-  if (!own.empty()) prefixes.push_back(own);
-
-  for (const std::string& prefix : prefixes) {
-    std::optional<std::string> path = host::find_ignoring_case(prefix, kTableName);
-    if (!path) continue;
-    std::string bytes;
-    // Words after the table are ignored, so reading stops after it. A table
-    // may well be a link to one kept elsewhere.
-    if (host::read_regular_file(*path, kTableBytes, bytes, true) == host::ReadResult::cannot_open) continue;
-    if (!holds_the_primes(bytes)) table_failure("\nPRIMETAB.BIN is damaged\n");
-    for (int i = 0; i < kPrimeCount; ++i)
-      pt[i] = static_cast<uint>(static_cast<unsigned char>(bytes[2 * i]) |
-                                static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
-    return;
-  }
-  table_failure("\nCouldn't find PRIMETAB.BIN\n");
+  std::string bytes;
+  // Words after the table are ignored, so reading stops after it.
+  if (!environment::read_table(kTableName, kTableBytes, bytes)) table_failure("\nCouldn't find PRIMETAB.BIN\n");
+  if (!holds_the_primes(bytes)) table_failure("\nPRIMETAB.BIN is damaged\n");
+  for (int i = 0; i < kPrimeCount; ++i)
+    pt[i] = static_cast<uint>(static_cast<unsigned char>(bytes[2 * i]) |
+                              static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
 }
 
 void generate_primetable(int kMax) {
@@ -125,7 +105,7 @@ void generate_primetable(int kMax) {
     bytes.push_back(static_cast<char>(pt[i] & 0xFF));
     bytes.push_back(static_cast<char>(pt[i] >> 8));
   }
-  if (!host::write_file_atomically("primetab.bin", bytes, false))
+  if (!environment::write_table("primetab.bin", bytes))
     table_failure("\nCouldn't write primetab.bin\n");
 }
 

@@ -1,9 +1,11 @@
 // The strong probable-prime test of Miller and Rabin with random bases.
 #include "arith.h"
+#include "kernel/contracts.h"
 
 namespace arith {
 
 int primTestP(const word* n) {
+  ARITH_EXPECT(contract::magnitude(n) && odd(n) && UCMP(n, two) > 0);
   // Six bases in all: a repetition follows while no more than reps have
   // been made.
   const int reps = 5;

@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "arith.h"
+#include "kernel/contracts.h"
 #include "kernel/limb64.h"
+#include "kernel/room.h"
 
 namespace arith {
 
@@ -70,7 +72,7 @@ char* decimal_text(const word* w, bool nega, char* text) {
   using detail::u64;
   constexpr u64 kTen19 = 10000000000000000000ull;  // top bit set: normalised
   static const detail::Divisor ten19(kTen19);
-  u64 v[(kBigLimbs + 3) / 4];
+  u64 v[detail::kBigDigits];
   int nv = detail::gather(w, limbs(w), v);
   while (nv > 1 && v[nv - 1] == 0) --nv;
 
@@ -100,6 +102,7 @@ char* decimal_text(const word* w, bool nega, char* text) {
 }  // namespace
 
 void string_to_number(const char* ins, int base, word* x) {
+  ARITH_EXPECT(base >= 2 && base <= 36);
   const bool nega = ins[0] == '-';
   const char* inr = nega ? ins + 1 : ins;
   digits_to_number(inr, inr + std::strlen(inr), base, x);
@@ -109,6 +112,7 @@ void string_to_number(const char* ins, int base, word* x) {
 char* number_to_string(const word* n, int base) { return number_to_string(n, base, res); }
 
 char* number_to_string(const word* n, int base, text_buffer& text) {
+  ARITH_EXPECT(contract::number(n, kWideLimbs) && base >= 2 && base <= 36);
   wide w;
   smov(n, w);
   const bool nega = negative(w) != 0;

@@ -1,6 +1,7 @@
 // Parity, random words and random numbers below a bound.
 #include "arith.h"
-#include "host/random_source.h"
+#include "kernel/contracts.h"
+#include "library/environment.h"
 
 namespace arith {
 
@@ -8,12 +9,13 @@ int odd(const word* n) { return static_cast<uint>(n[1]) & 1; }
 
 int rand16() {
   // The source gives 15 bits; two draws, the first shifted, fill 16.
-  const unsigned a = static_cast<unsigned>(host::random15());
-  const unsigned b = static_cast<unsigned>(host::random15());
+  const unsigned a = static_cast<unsigned>(environment::random15());
+  const unsigned b = static_cast<unsigned>(environment::random15());
   return static_cast<int>(((a << 1) ^ b) & 0xFFFFu);
 }
 
 void BigRand(const word* k, word* r) {
+  ARITH_EXPECT(contract::magnitude(k) && !(k[0] == 2 && k[1] == 0) && r != k);
   const uint m = static_cast<uint>(k[0]) & static_cast<uint>(~kSignBit);
   const int limbs = DIV2(m);
   r[0] = static_cast<word>(m);

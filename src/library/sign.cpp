@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "arith.h"
+#include "kernel/contracts.h"
 #include "kernel/limbs.h"
 
 namespace arith {
@@ -35,6 +36,7 @@ int compare_magnitudes(const word* x, const word* y) {
 int negative(const word* x) { return (static_cast<uint>(x[0]) & kSignBit) != 0 ? 1 : 0; }
 
 void negate(word* x) {
+  ARITH_EXPECT(contract::number(x));
   if (detail::is_zero(x)) return;
   x[0] = static_cast<word>(static_cast<uint>(x[0]) ^ kSignBit);
 }
@@ -42,6 +44,7 @@ void negate(word* x) {
 void absoly(word* x) { x[0] = static_cast<word>(byte_length(x)); }
 
 void smov(const word* x, word* y) {
+  ARITH_EXPECT(contract::number(x) && contract::result_apart(y, contract::words(x), x));
   if (x == y) return;
   const uint length = byte_length(x);
   for (int k = 1; k <= static_cast<int>(length >> 1); ++k) y[k] = x[k];
@@ -51,6 +54,7 @@ void smov(const word* x, word* y) {
 }
 
 int scmp(const word* x, const word* y) {
+  ARITH_EXPECT(contract::number(x) && contract::number(y));
   const int xneg = negative(x);
   const int yneg = negative(y);
   if (xneg != yneg) return xneg ? -1 : 1;
@@ -60,6 +64,7 @@ int scmp(const word* x, const word* y) {
 }
 
 void shiftright(word* x, int count) {
+  ARITH_EXPECT(contract::magnitude(x, kWiderLimbs - 1) && count <= 16);
   if (count <= 0) return;
   SHIFTLEFT(x, static_cast<uint>(16 - count));
   const int n = detail::limb_count(x);

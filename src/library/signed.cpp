@@ -2,6 +2,7 @@
 // from the operands in place, the magnitudes are combined, and the signs are
 // put back: no operand is copied for the sake of its sign.
 #include "arith.h"
+#include "kernel/contracts.h"
 
 namespace arith {
 
@@ -17,6 +18,7 @@ void restore_sign(word* v, bool was_negative) {
 }  // namespace
 
 void sadd(word* x, word* y, word* z) {
+  ARITH_EXPECT(contract::number(x) && contract::number(y));
   const bool xneg = negative(x) != 0;
   const bool yneg = negative(y) != 0;
   absoly(x);
@@ -41,6 +43,7 @@ void sadd(word* x, word* y, word* z) {
 }
 
 void ssub(word* x, word* y, word* z) {
+  ARITH_EXPECT(contract::number(x) && contract::number(y));
   if (x == y) {
     // Negating y would negate x too; x - x is zero whatever x is.
     UMOV(zero, z);
@@ -52,6 +55,7 @@ void ssub(word* x, word* y, word* z) {
 }
 
 void smul(word* x, word* y, word* z) {
+  ARITH_EXPECT(contract::number(x) && contract::number(y));
   // The product is always formed in double-length scratch: z may be an
   // operand, and even when it is not, the kernel's product asks for room of
   // nx + ny limbs, which can exceed a `big` although the product fits.
@@ -77,6 +81,7 @@ void smul(word* x, word* y, word* z) {
 }
 
 void sdiv(word* x, word* y, word* qq, word* rr) {
+  ARITH_EXPECT(contract::number(x) && contract::number(y) && !(y[0] == 2 && y[1] == 0));
   const bool xneg = negative(x) != 0;
   const bool yneg = negative(y) != 0;
   absoly(x);

@@ -8,8 +8,9 @@
 #include <cstdio>
 
 #include "arith.h"
-#include "host/fatal.h"
+#include "kernel/contracts.h"
 #include "kernel/limb64.h"
+#include "library/environment.h"
 
 namespace arith {
 
@@ -86,9 +87,10 @@ void newton_step(const word* x, word* r) {
 }  // namespace
 
 void BigUnsSqrt(const word* x, word* r) {
+  ARITH_EXPECT(contract::number(x) && x != r);
   if (negative(x)) {
     std::fputs("Square root of negative number. Halt.\n", stdout);
-    host::abort_program();
+    environment::abort_program();
   }
 
   const int k = limbs_of(x);

@@ -6,8 +6,10 @@
 #include <bit>
 
 #include "arith.h"
+#include "kernel/contracts.h"
 #include "kernel/limb64.h"
 #include "kernel/limbs.h"
+#include "kernel/room.h"
 #include "library/long_division.h"
 
 namespace arith {
@@ -20,8 +22,7 @@ using detail::u64;
 
 namespace {
 
-// Operands of udiv have at most 98 limbs: 25 words.
-constexpr int kWords = 25;
+constexpr int kWords = detail::kDividendDigits;
 
 // w[0 .. n) <<= s in place (0 <= s < 64), returning the bits shifted out.
 u64 shift_up(u64* w, int n, int s) {
@@ -129,6 +130,11 @@ void divide_words(const u64* x, int nx, const u64* dv, int nd, u64* quotient, u6
 }  // namespace detail
 
 void udiv(const word* uu, const word* dd, word* q, word* r) {
+  // Checked against the room of the scratch below, which is a little more
+  // than the double length promised: a modular power of a base one limb
+  // longer than a `big` squares into it.
+  ARITH_EXPECT(contract::magnitude(uu, 4 * kWords) && contract::magnitude(dd, 4 * kWords) &&
+               !detail::is_zero(dd) && q != r);
   if (dd[0] == 2) {
     // Read before q is written: q may be dd.
     const uint hd = limb(dd, 1);

@@ -1,14 +1,21 @@
 // The walk called in-process, as other tools call it: with a report of
 // their own that records what it is told, and an observer of every term's
-// factorisation.
+// factorisation; and two audits at once on two threads, which the test
+// command also runs built with ThreadSanitizer.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "checker/seq_audit.h"
 #include "checker/walk.h"
 #include "sequence_oracle.h"
 #include "support/numbers.h"
+#include "support/process.h"
 
 namespace {
 
@@ -172,6 +179,85 @@ TEST_F(WalkApi, OutcomesOfRepairsAndOfEachStop) {
     EXPECT_EQ(outcome.repairs, 0);
     EXPECT_TRUE(observer.terms.empty());
     EXPECT_EQ(report.events[2], start.get_str() + ":0 Term too large\n");
+  }
+}
+
+// What one audit of a file gave: everything it reported, its outcome and
+// the file afterwards.
+struct Audited {
+  std::vector<std::string> events;
+  std::vector<Observed> terms;
+  WalkEnd end;
+  int repairs;
+  std::string bytes;
+};
+
+bool operator==(const Observed& a, const Observed& b) {
+  return a.term == b.term && a.product == b.product && a.entries == b.entries;
+}
+
+bool operator==(const Audited& a, const Audited& b) {
+  return a.events == b.events && a.terms == b.terms && a.end == b.end && a.repairs == b.repairs &&
+         a.bytes == b.bytes;
+}
+
+Audited audit(const std::string& file_name) {
+  RecordingReport report;
+  RecordingObserver observer;
+  const std::optional<checker::WalkOutcome> outcome = checker::audit_file(file_name, report, true, &observer);
+  Audited a{report.events, observer.terms, outcome ? outcome->end : WalkEnd::records_done,
+            outcome ? outcome->repairs : -1, testsupport::read_file(file_name)};
+  return a;
+}
+
+TEST_F(WalkApi, TwoAuditsOnTwoThreadsAtOnceGiveWhatEachGivesAlone) {
+  // Two damaged files whose walks share nothing but the prime table: each
+  // has removals and insertions all along its sequence.
+  Records a = checkertest::stored_records(276, 60);
+  a[36].clear();
+  a[47].push_back(ordinary(47, 7));
+  a[51].insert(a[51].begin(), ordinary(51, 65521));
+  Records b = checkertest::stored_records(138, 150);
+  for (auto& [term, list] : b) {
+    if (term % 7 == 0) list.clear();
+    if (term % 11 == 0) list.push_back(ordinary(term, 65521));
+  }
+  const std::string damaged_a = checkertest::file_bytes(a);
+  const std::string damaged_b = checkertest::file_bytes(b);
+
+  checkertest::Workdir dir;
+  const std::string cwd = std::filesystem::current_path();
+  ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+  struct Back {
+    std::string to;
+    ~Back() { (void)::chdir(to.c_str()); }
+  } back{cwd};
+
+  dir.put("276.alq", damaged_a);
+  dir.put("138.alq", damaged_b);
+  const Audited alone_a = audit("276.alq");
+  const Audited alone_b = audit("138.alq");
+  // The runs alone did real work, so that equal results below mean something.
+  EXPECT_EQ(alone_a.repairs, 4);
+  Records repaired = checkertest::stored_records(276, 60);
+  repaired[36].push_back(ordinary(36, 15913));
+  EXPECT_EQ(alone_a.bytes, checkertest::file_bytes(repaired));
+  EXPECT_EQ(alone_b.end, WalkEnd::records_done);
+  EXPECT_GT(alone_b.repairs, 0);
+  EXPECT_GT(alone_b.terms.size(), 100u);
+
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    dir.put("276.alq", damaged_a);
+    dir.put("138.alq", damaged_b);
+    Audited together_a;
+    Audited together_b;
+    std::thread first([&] { together_a = audit("276.alq"); });
+    std::thread second([&] { together_b = audit("138.alq"); });
+    first.join();
+    second.join();
+    EXPECT_TRUE(together_a == alone_a);
+    EXPECT_TRUE(together_b == alone_b);
   }
 }
 

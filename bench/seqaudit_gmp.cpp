@@ -1,0 +1,60 @@
+// seqaudit_gmp: seqaudit with GMP doing the walk's arithmetic, the peer that
+// bench_audit measures seqaudit against. Same files, same order, same
+// console output, logs and written files, same ends of the run.
+#include <gmp.h>
+
+#include <cstdio>
+#include <string>
+
+#include "arith.h"
+#include "checker/audit_report.h"
+#include "checker/logs.h"
+#include "checker/sequence_files.h"
+#include "checker/start_number.h"
+#include "gmp_walk.h"
+#include "host/console.h"
+#include "host/fatal.h"
+#include "host/files.h"
+#include "host/library_environment.h"
+
+namespace {
+
+[[noreturn]] void end_run(const std::string& message) {
+  std::fputs(message.c_str(), stdout);
+  host::fatal_exit(1);
+}
+
+void audit(const std::string& file_name) {
+  checker::AuditReport report(file_name, host::stdout_is_terminal());
+  const std::string name = checker::base_name(file_name);
+  const std::string shown = checker::printable_name(file_name);
+  if (!checker::is_start_number(name)) {
+    report.finding(checker::Finding{checker::FindingKind::not_a_start_number, 0});
+    return;
+  }
+  checker::SequenceImage image;
+  const checker::SequenceImage::Load loaded = image.load(file_name);
+  if (loaded == checker::SequenceImage::Load::cannot_open) end_run("\nCouldn't open " + shown + "\n");
+  if (loaded == checker::SequenceImage::Load::too_large) end_run("Error: buffer too small\n");
+
+  mpz_t start;
+  mpz_init_set_str(start, name.c_str(), 10);
+  const bool repaired = gmpaudit::walk(image, start, report);
+  mpz_clear(start);
+  if (repaired && !host::write_file_atomically(file_name, image.bytes(), false))
+    end_run("\nCouldn't write " + shown + "\n");
+}
+
+}  // namespace
+
+int main() {
+  arith::set_environment(host::library_environment());
+  arith::read_primetable();
+  const auto files = checker::sequence_files(".");
+  if (!files) end_run("\nCouldn't read the directory .\n");
+  for (const std::string& file : *files) {
+    checker::log_visit(file);
+    audit(file);
+  }
+  return 0;
+}
