@@ -194,22 +194,13 @@ fs::path scratch_root(int argc, char** argv) {
   return fs::path(BENCH_DATA_DIR);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  const long files = option(argc, argv, "files", 2000);
-  const long long_files = option(argc, argv, "long", 200);
-  const long rounds = option(argc, argv, "rounds", 5);
-  const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
-  const fs::path source = make_collection(files, long_files);
+// Audits fresh copies of `collection` with each job count, round after
+// round, and prints the table; false when a run failed or gave other output
+// than the one-job run.
+bool measure(const fs::path& collection, const fs::path& root, const std::vector<unsigned>& jobs, long rounds,
+             unsigned processors) {
   long count = 0;
-  for (const auto& e : fs::directory_iterator(source)) count += e.path().extension() == ".alq";
-
-  const fs::path root = scratch_root(argc, argv) / ("seqaudit-collection-" + std::to_string(getpid()));
-  fs::create_directories(root);
-  std::vector<unsigned> jobs = {1, 4, 8};
-  if (processors != 1 && processors != 4 && processors != 8) jobs.push_back(processors);
-
+  for (const auto& e : fs::directory_iterator(collection)) count += e.path().extension() == ".alq";
   std::map<unsigned, std::vector<double>> seconds;
   std::map<unsigned, std::vector<double>> speedup;
   std::string reference;
@@ -219,13 +210,13 @@ int main(int argc, char** argv) {
     for (unsigned j : jobs) {
       const fs::path copy = root / "copy";
       fs::remove_all(copy);
-      fs::copy(source, copy);
+      fs::copy(collection, copy);
       const Ran r = run(SEQAUDIT, {"-j", std::to_string(j)}, copy, root / "out.txt");
       const std::string out = slurp(root / "out.txt");
       if (r.status != 0 || (j > 1 && out != reference)) {
         std::printf("seqaudit -j %u: status %d, output %s the one-job run's\n", j, r.status,
                     out == reference ? "equal to" : "not equal to");
-        return 1;
+        return false;
       }
       if (j == 1) {
         reference = out;
@@ -236,7 +227,6 @@ int main(int argc, char** argv) {
       speedup[j].push_back(alone / r.seconds);
     }
   }
-
   std::printf("\n%ld sequence files, %ld terms audited, %ld rounds, %u processors\n\n", count, terms, rounds,
               processors);
   std::printf("| jobs | seconds | files/s | terms/s | speed-up | 0.75 x jobs |\n|---:|---:|---:|---:|---:|---:|\n");
@@ -244,6 +234,36 @@ int main(int argc, char** argv) {
     const double s = median(seconds[j]);
     std::printf("| %u | %.3f | %.0f | %.0f | %.2f | %.2f |\n", j, s, static_cast<double>(count) / s,
                 static_cast<double>(terms) / s, median(speedup[j]), 0.75 * j);
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const long files = option(argc, argv, "files", 2000);
+  const long long_files = option(argc, argv, "long", 200);
+  const long rounds = option(argc, argv, "rounds", 5);
+  const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+  const fs::path source = make_collection(files, long_files);
+
+  const fs::path root = scratch_root(argc, argv) / ("seqaudit-collection-" + std::to_string(getpid()));
+  fs::create_directories(root);
+  std::vector<unsigned> jobs = {1, 4, 8};
+  if (processors != 1 && processors != 4 && processors != 8) jobs.push_back(processors);
+
+  // The long files alone: there the work of each file outweighs what the
+  // committing thread does for it (a run-log line, the console lines).
+  const fs::path heavy = root / "long-files";
+  fs::create_directories(heavy);
+  fs::copy_file(source / "primetab.bin", heavy / "primetab.bin");
+  for (const auto& e : fs::directory_iterator(source)) {
+    const std::string name = e.path().filename().string();
+    if (name[0] == '0' || name == "276.alq" || name == "564.alq" || name == "966.alq")
+      fs::copy_file(e.path(), heavy / name);
+  }
+  for (const fs::path& collection : {source, heavy}) {
+    if (!measure(collection, root, jobs, rounds, processors)) return 1;
   }
 
   // One long file: the longest of the collection, each record stored

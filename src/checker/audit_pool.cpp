@@ -1,5 +1,6 @@
 #include "checker/audit_pool.h"
 
+#include <algorithm>
 #include <memory>
 #include <thread>
 #include <utility>
@@ -114,9 +115,11 @@ void audit_in_order(const std::vector<std::string>& files, unsigned jobs, std::s
       const std::lock_guard<std::mutex> hold(mutex);
       committed = i + 1;
     }
-    // A commit makes room for one more file: waking every waiting worker
-    // for it cost more than the audits of small files.
-    moved.notify_one();
+    // The workers wait once they are far enough ahead; they are woken
+    // together when half of that room is free again, since a wake-up for
+    // every commit cost the committing thread more than it does for a file
+    // of a few dozen terms.
+    if ((i + 1) % std::max<std::size_t>(1, ahead / 2) == 0) moved.notify_all();
   }
   moved.notify_all();
   for (std::thread& t : workers) t.join();
