@@ -38,6 +38,7 @@
 
 #include "audit_corpora.h"
 #include "ratio_table.h"
+#include "whole_files.h"
 
 extern char** environ;
 
@@ -101,15 +102,8 @@ const Sequence kSequences[] = {
     {"53715845231687737643353258609956890776500128307133724660198", 5},
 };
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void spill(const fs::path& p, const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
+using bench::slurp;
+using bench::spill;
 
 // Runs program with args in dir, standard output into out_file; the exit
 // status, or -1 if it could not be run. usage, if given, receives the
