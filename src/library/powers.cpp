@@ -12,6 +12,7 @@
 
 #include "arith.h"
 #include "kernel/contracts.h"
+#include "kernel/digits.h"
 #include "kernel/limb64.h"
 #include "kernel/limbs.h"
 #include "kernel/room.h"
@@ -85,23 +86,8 @@ void mont_columns(const u64* n, u64 ninv, Columns column, u64* out) {
   r[K - 1] = c.low();
   r[K] = static_cast<u64>(c.acc >> 64);
   // The result is below 2n: one subtraction at most.
-  bool subtract = r[K] != 0;
-  if (!subtract) {
-    subtract = true;
-    for (int j = K - 1; j >= 0; --j) {
-      if (r[j] != n[j]) {
-        subtract = r[j] > n[j];
-        break;
-      }
-    }
-  }
-  if (subtract) {
-    u64 borrow = 0;
-    for (int j = 0; j < K; ++j) {
-      const u64 d = r[j] - n[j];
-      out[j] = d - borrow;
-      borrow = static_cast<u64>(r[j] < n[j]) | static_cast<u64>(d < borrow);
-    }
+  if (r[K] != 0 || digits::cmp(r, n, K) >= 0) {
+    digits::sub_n(out, r, n, K);
   } else {
     for (int j = 0; j < K; ++j) out[j] = r[j];
   }
