@@ -175,4 +175,42 @@ inline u64 divrem_1(u64* q, const u64* x, int n, u64 hi, const Divisor& d) {
   return hi;
 }
 
+// One step of long division by a divisor d of n >= 1 digits, normalised
+// where the estimate is made. The estimate of the quotient digit of a window
+// whose top digits are u2 u1 u0 (below the divisor's top digits times 2^64),
+// from the divisor's top digit and its second (0 for a one-digit divisor),
+// after Knuth: at most one too large.
+inline u64 estimate_digit(u64 u2, u64 u1, u64 u0, const Divisor& top, u64 second) {
+  u64 qhat;
+  u64 rhat;
+  bool rhat_fits = true;
+  if (u2 >= top.d) {
+    // Only u2 == top.d can occur: the window is below d * 2^64.
+    qhat = ~u64{0};
+    rhat = u1 + top.d;
+    rhat_fits = rhat >= u1;
+  } else {
+    qhat = divide(u2, u1, top, rhat);
+  }
+  while (rhat_fits && u128{qhat} * second > (u128{rhat} << 64 | u0)) {
+    --qhat;
+    rhat += top.d;
+    rhat_fits = rhat >= top.d;
+  }
+  return qhat;
+}
+
+// The window w (n + 1 digits) less qhat * d, d added back once if qhat was
+// one too large; returns the quotient digit. w and d must not overlap.
+inline u64 subtract_multiple(u64* w, const u64* d, int n, u64 qhat) {
+  const u64 owed = submul_1(w, d, n, qhat);
+  const u64 top = w[n];
+  w[n] = top - owed;
+  if (top < owed) {
+    --qhat;
+    w[n] += add_n(w, w, d, n);
+  }
+  return qhat;
+}
+
 }  // namespace arith::digits

@@ -56,36 +56,8 @@ void divide_in_place(u64* u, int m, u64* d, int n, u64* quotient) {
   } else {
     const u64 second = d[n - 2];
     for (int j = m - n; j >= 0; --j) {
-      const u64 hi = u[j + n];
-      const u64 lo = u[j + n - 1];
-      u64 qhat;
-      u64 rhat;
-      bool rhat_fits = true;
-      if (hi >= top.d) {
-        // Only hi == top.d can occur: the window is below d * 2^64.
-        qhat = ~u64{0};
-        rhat = lo + top.d;
-        rhat_fits = rhat >= lo;
-      } else {
-        qhat = digits::divide(hi, lo, top, rhat);
-      }
-      // Knuth's test with the second digit: afterwards qhat is at most one
-      // too large.
-      while (rhat_fits && u128{qhat} * second > (u128{rhat} << 64 | u[j + n - 2])) {
-        --qhat;
-        rhat += top.d;
-        rhat_fits = rhat >= top.d;
-      }
-      // Window -= qhat * d; a top digit that cannot pay what is owed means
-      // qhat was one too large.
-      const u64 owed = digits::submul_1(u + j, d, n, qhat);
-      const u64 a = u[j + n];
-      u[j + n] = a - owed;
-      if (a < owed) {
-        --qhat;
-        u[j + n] += digits::add_n(u + j, u + j, d, n);
-      }
-      quotient[j] = qhat;
+      const u64 qhat = digits::estimate_digit(u[j + n], u[j + n - 1], u[j + n - 2], top, second);
+      quotient[j] = digits::subtract_multiple(u + j, d, n, qhat);
     }
   }
 
