@@ -193,6 +193,59 @@ bool small_base(const word* a) {
   return detail::limb_count(a) == 1 && static_cast<uint>(a[1]) < kSmallBaseLimit;
 }
 
+// acc = base^q in Montgomery form for a base below 512, three exponent bits
+// at a time; acc is one (R mod n) on entry.
+template <int K>
+void small_base_walk(const u64* n, u64 ninv, uint base, const Exponent& e, u64* acc) {
+  const DigitProducts<K> products(n);
+  u64 power[1 << kSmallBaseWindow] = {1};
+  for (int v = 1; v < (1 << kSmallBaseWindow); ++v) power[v] = power[v - 1] * base;
+  for (int i = e.bits - 1; i >= 0; i -= kSmallBaseWindow) {
+    const int l = i - kSmallBaseWindow + 1 < 0 ? 0 : i - kSmallBaseWindow + 1;
+    // In the first window acc is one, so its squares are skipped.
+    if (i != e.bits - 1)
+      for (int t = i; t >= l; --t) mont_sqr<K>(n, ninv, acc, acc);
+    const unsigned v = e.value(i, l);
+    if (v != 0) products.times(acc, power[v]);
+  }
+}
+
+// acc = a^q in Montgomery form by a sliding window of w bits over the odd
+// powers a^1, a^3, ..., a^(2^w - 1), each held as a^k R mod n. x holds R
+// (K zero words and a one) with room above it for a.
+template <int K>
+void window_walk(const u64* n, u64 ninv, const word* a, const Exponent& e, u64* x, u64* acc) {
+  u64 quotient[kMaxWords + 1];
+  const int na = detail::gather(a, detail::limb_count(a), x + K);
+  u64 g[16][K];
+  detail::divide_words(x, K + na, n, K, quotient, g[0]);
+  const int bits = e.bits;
+  const int w = bits <= 8 ? 1 : bits <= 40 ? 2 : bits <= 140 ? 3 : bits <= 450 ? 4 : 5;
+  if (w > 1) {
+    u64 b2[K];
+    mont_sqr<K>(n, ninv, g[0], b2);
+    for (int i = 1; i < (1 << (w - 1)); ++i) mont_mul<K>(n, ninv, g[i - 1], b2, g[i]);
+  }
+  for (int i = bits - 1; i >= 0;) {
+    if (e.bit(i) == 0) {
+      mont_sqr<K>(n, ninv, acc, acc);
+      --i;
+      continue;
+    }
+    int l = i - w + 1 < 0 ? 0 : i - w + 1;
+    while (e.bit(l) == 0) ++l;
+    const unsigned value = e.value(i, l);
+    if (i == bits - 1) {
+      // The first window: acc is one, so its squares are skipped.
+      for (int j = 0; j < K; ++j) acc[j] = g[value >> 1][j];
+    } else {
+      for (int t = i; t >= l; --t) mont_sqr<K>(n, ninv, acc, acc);
+      mont_mul<K>(n, ninv, acc, g[value >> 1], acc);
+    }
+    i = l - 1;
+  }
+}
+
 // a^q mod nn for odd nn > 1 of K words, q > 0.
 template <int K>
 void power_montgomery(const word* a, const word* q, const word* nn, word* yy) {
@@ -213,50 +266,10 @@ void power_montgomery(const word* a, const word* q, const word* nn, word* yy) {
   u64 acc[K];
   detail::divide_words(x, K + 1, n, K, quotient, acc);
   const Exponent e(q);
-
   if (K > 1 && small_base(a)) {
-    const DigitProducts<K> products(n);
-    u64 power[1 << kSmallBaseWindow] = {1};
-    for (int v = 1; v < (1 << kSmallBaseWindow); ++v) power[v] = power[v - 1] * static_cast<uint>(a[1]);
-    for (int i = e.bits - 1; i >= 0; i -= kSmallBaseWindow) {
-      const int l = i - kSmallBaseWindow + 1 < 0 ? 0 : i - kSmallBaseWindow + 1;
-      // In the first window acc is one, so its squares are skipped.
-      if (i != e.bits - 1)
-        for (int t = i; t >= l; --t) mont_sqr<K>(n, ninv, acc, acc);
-      const unsigned v = e.value(i, l);
-      if (v != 0) products.times(acc, power[v]);
-    }
+    small_base_walk<K>(n, ninv, static_cast<uint>(a[1]), e, acc);
   } else {
-    // The base is a R mod n, the remainder of one division; its odd powers
-    // base^1, base^3, ..., base^(2^w - 1) serve a sliding window of w bits.
-    const int na = detail::gather(a, detail::limb_count(a), x + K);
-    u64 g[16][K];
-    detail::divide_words(x, K + na, n, K, quotient, g[0]);
-    const int bits = e.bits;
-    const int w = bits <= 8 ? 1 : bits <= 40 ? 2 : bits <= 140 ? 3 : bits <= 450 ? 4 : 5;
-    if (w > 1) {
-      u64 b2[K];
-      mont_sqr<K>(n, ninv, g[0], b2);
-      for (int i = 1; i < (1 << (w - 1)); ++i) mont_mul<K>(n, ninv, g[i - 1], b2, g[i]);
-    }
-    for (int i = bits - 1; i >= 0;) {
-      if (e.bit(i) == 0) {
-        mont_sqr<K>(n, ninv, acc, acc);
-        --i;
-        continue;
-      }
-      int l = i - w + 1 < 0 ? 0 : i - w + 1;
-      while (e.bit(l) == 0) ++l;
-      const unsigned value = e.value(i, l);
-      if (i == bits - 1) {
-        // The first window: acc is one, so its squares are skipped.
-        for (int j = 0; j < K; ++j) acc[j] = g[value >> 1][j];
-      } else {
-        for (int t = i; t >= l; --t) mont_sqr<K>(n, ninv, acc, acc);
-        mont_mul<K>(n, ninv, acc, g[value >> 1], acc);
-      }
-      i = l - 1;
-    }
+    window_walk<K>(n, ninv, a, e, x, acc);
   }
 
   // Out of Montgomery form: a product with 1.
