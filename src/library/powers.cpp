@@ -264,7 +264,12 @@ void power_montgomery(const word* a, const word* q, const word* nn, word* yy) {
   for (int i = 0; i < K; ++i) x[i] = 0;
   x[K] = 1;
   u64 acc[K];
-  detail::divide_words(x, K + 1, n, K, quotient, acc);
+  if constexpr (K == 1) {
+    // 2^64 mod n is (2^64 - n) mod n: one division of machine words.
+    acc[0] = (0 - n[0]) % n[0];
+  } else {
+    detail::divide_words(x, K + 1, n, K, quotient, acc);
+  }
   const Exponent e(q);
   if (K > 1 && small_base(a)) {
     small_base_walk<K>(n, ninv, static_cast<uint>(a[1]), e, acc);
