@@ -240,6 +240,46 @@ TEST(Digits, DivisionByANormalisedDigitInPlaceAndNot) {
   }
 }
 
+// --- one step of long division ------------------------------------------------
+
+TEST(Digits, LongDivisionStepGivesTheQuotientDigitAndRemainder) {
+  // Windows q d + r of n + 1 digits for a normalised d of n digits, with the
+  // quotient digits and remainders where the estimate is furthest off: the
+  // largest digits, a remainder of d - 1, and a divisor of top digit 2^63
+  // over all ones, whose top digit alone says least about it.
+  for (int n = 1; n <= kMaxLength; ++n) {
+    for (int shape = 0; shape < 5; ++shape) {
+      Digits d = shaped(n, shape < 4 ? kShapes[shape] : Shape::ones);
+      if (shape == 4) d.back() = 0;
+      d.back() |= u64{1} << 63;
+      const digits::Divisor top(d[static_cast<std::size_t>(n - 1)]);
+      const u64 second = n >= 2 ? d[static_cast<std::size_t>(n - 2)] : 0;
+      for (u64 q : {u64{0}, u64{1}, ~u64{0}, ~u64{0} - 1, rng()()}) {
+        for (int kind = 0; kind < 3; ++kind) {
+          // Remainders 0, d - 1, and one below d at random.
+          Digits r(d.size(), 0);
+          if (kind == 1) mpn_sub_1(limbs(r), limbs(d), n, 1);
+          if (kind == 2) {
+            r = shaped(n, Shape::uniform);
+            r.back() %= d.back();
+          }
+          Digits w(static_cast<std::size_t>(n + 1));
+          w[static_cast<std::size_t>(n)] = mpn_mul_1(limbs(w), limbs(d), n, q);
+          w[static_cast<std::size_t>(n)] += mpn_add_n(limbs(w), limbs(w), limbs(r), n);
+          const u64 u0 = n >= 2 ? w[static_cast<std::size_t>(n - 2)] : 0;
+          const u64 qhat = digits::estimate_digit(w[static_cast<std::size_t>(n)],
+                                                  w[static_cast<std::size_t>(n - 1)], u0, top, second);
+          EXPECT_TRUE(qhat == q || (n >= 2 && qhat == q + 1)) << n << " digits, quotient " << q;
+          EXPECT_EQ(digits::subtract_multiple(w.data(), d.data(), n, qhat), q) << n << " digits";
+          r.push_back(0);
+          EXPECT_EQ(w, r) << n << " digits, quotient " << q;
+        }
+      }
+    }
+    if (HasFailure()) return;
+  }
+}
+
 // --- compare and normalised length --------------------------------------------
 
 TEST(Digits, CompareAndNormalisedLength) {
