@@ -12,11 +12,12 @@
 #include <cstring>
 
 #include "arith.h"
+#include "kernel/digits.h"
 
 namespace arith::detail {
 
-using u64 = std::uint64_t;
-__extension__ typedef unsigned __int128 u128;
+using digits::u128;
+using digits::u64;
 
 inline constexpr bool kLittleEndian = std::endian::native == std::endian::little;
 
@@ -88,40 +89,10 @@ inline void scatter(const u64* w, int n, word* z) {
 // Limb count of the value held in `words` 64-bit words: at least 1, no zero
 // top limb.
 inline int limbs_in(const u64* w, int words) {
-  while (words > 1 && w[words - 1] == 0) --words;
+  words = digits::normalized(w, words);
   const u64 top = w[words - 1];
   const int top_limbs = top == 0 ? 1 : (64 - std::countl_zero(top) + 15) / 16;
   return 4 * (words - 1) + top_limbs;
-}
-
-// Division of a two-word number by a normalised word (top bit set) with a
-// precomputed reciprocal, as in Moeller and Granlund, "Improved division by
-// invariant integers": two products instead of a hardware division.
-struct Divisor {
-  u64 d;
-  u64 v;  // floor((2^128 - 1) / d) - 2^64
-  // 2^128 - 1 - 2^64 d is (~d, ~0), whose top word is below d: a division
-  // with a one-word quotient, which the hardware does in one step.
-  explicit Divisor(u64 normalised)
-      : d(normalised), v(static_cast<u64>((u128{~normalised} << 64 | ~u64{0}) / normalised)) {}
-};
-
-// (hi, lo) / d with hi < d: returns the quotient, sets rem.
-inline u64 divide(u64 hi, u64 lo, const Divisor& dv, u64& rem) {
-  const u128 p = u128{dv.v} * hi + (u128{hi} << 64 | lo);
-  u64 q = static_cast<u64>(p >> 64) + 1;
-  const u64 q0 = static_cast<u64>(p);
-  u64 r = lo - q * dv.d;
-  if (r > q0) {
-    --q;
-    r += dv.d;
-  }
-  if (r >= dv.d) {
-    ++q;
-    r -= dv.d;
-  }
-  rem = r;
-  return q;
 }
 
 }  // namespace arith::detail

@@ -18,5 +18,11 @@ inline void set_limb(word* x, int k, std::uint32_t v) {
 inline int limb_count(const word* x) { return static_cast<uint>(x[0]) >> 1; }
 inline void set_length(word* x, int limbs) { x[0] = static_cast<word>(2 * limbs); }
 inline bool is_zero(const word* x) { return x[0] == 2 && x[1] == 0; }
+// The limbs of x in use among its first n: the zero limbs on top dropped,
+// but at least one.
+inline int normal_length(const word* x, int n) {
+  while (n > 1 && x[n] == 0) --n;
+  return n;
+}
 
 }  // namespace arith::detail

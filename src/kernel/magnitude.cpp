@@ -102,9 +102,7 @@ void USUB(const word* x, const word* y, word* z) {
     borrow = (v >> 16) & 1;
   }
   if (k <= nx && z != x) detail::copy_words(x, z, k, nx - k + 1);
-  int n = nx;
-  while (n > 1 && limb(z, n) == 0) --n;
-  set_length(z, n);
+  set_length(z, detail::normal_length(z, nx));
 }
 
 uint DIV2(uint v) { return static_cast<uint>(v >> 1); }

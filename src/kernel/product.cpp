@@ -3,6 +3,7 @@
 
 #include "arith.h"
 #include "kernel/contracts.h"
+#include "kernel/digits.h"
 #include "kernel/limb64.h"
 #include "kernel/limbs.h"
 #include "kernel/room.h"
@@ -10,9 +11,7 @@
 namespace arith {
 
 using detail::is_zero;
-using detail::limb;
 using detail::limb_count;
-using detail::u128;
 using detail::u64;
 
 namespace {
@@ -41,17 +40,7 @@ void UMUL(const word* x, const word* y, word* z) {
   u64 t[2 * kMaxWords];
   const int na = detail::gather(x, nx, a);
   const int nb = detail::gather(y, ny, b);
-  for (int i = 0; i < na; ++i) t[i] = 0;
-  for (int j = 0; j < nb; ++j) {
-    const u64 m = b[j];
-    u64 carry = 0;
-    for (int i = 0; i < na; ++i) {
-      const u128 v = u128{a[i]} * m + t[i + j] + carry;
-      t[i + j] = static_cast<u64>(v);
-      carry = static_cast<u64>(v >> 64);
-    }
-    t[na + j] = carry;
-  }
+  digits::mul(t, a, na, b, nb);
   // Operands in normal form give nx + ny limbs or one fewer; the words above
   // limb nx + ny of t are zero and are not stored.
   int n = nx + ny;

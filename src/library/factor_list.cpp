@@ -4,6 +4,7 @@
 
 #include "arith.h"
 #include "kernel/contracts.h"
+#include "kernel/digits.h"
 #include "kernel/limb64.h"
 #include "kernel/room.h"
 #include "library/environment.h"
@@ -14,7 +15,6 @@ namespace {
 
 bool is_zero(const word* x) { return x[0] == 2 && x[1] == 0; }
 
-using detail::u128;
 using detail::u64;
 
 constexpr int kFactorWords = detail::kBigDigits;
@@ -23,70 +23,17 @@ constexpr int kProductWords = detail::kWiderDigits;
 
 int limbs(const word* x) { return (static_cast<uint>(x[0]) & 0x7FFF) / 2; }
 
-// Words in use, at least one.
-int trimmed(const u64* x, int words) {
-  while (words > 1 && x[words - 1] == 0) --words;
-  return words;
-}
-
-// z = x * y; z has room for nx + ny words and is neither operand. Returns the
-// words of z in use.
-int multiply(const u64* x, int nx, const u64* y, int ny, u64* z) {
-  std::fill(z, z + nx + ny, 0);
-  for (int i = 0; i < nx; ++i) {
-    u64 carry = 0;
-    for (int j = 0; j < ny; ++j) {
-      const u128 t = u128{x[i]} * y[j] + z[i + j] + carry;
-      z[i + j] = static_cast<u64>(t);
-      carry = static_cast<u64>(t >> 64);
-    }
-    z[i + ny] = carry;
-  }
-  return trimmed(z, nx + ny);
-}
-
 // x = x * y in place; x has room for `words` + ny words, and y is not x.
 void multiply_in_place(u64* x, int& words, const u64* y, int ny) {
   if (ny == 1) {
-    u64 carry = 0;
-    for (int i = 0; i < words; ++i) {
-      const u128 t = u128{x[i]} * y[0] + carry;
-      x[i] = static_cast<u64>(t);
-      carry = static_cast<u64>(t >> 64);
-    }
-    if (carry != 0) x[words++] = carry;
-    words = trimmed(x, words);
+    x[words] = digits::mul_1(x, x, words, y[0]);
+    words = digits::normalized(x, words + 1);
     return;
   }
   u64 z[kProductWords + kSumWords];
-  words = multiply(x, words, y, ny, z);
+  digits::mul(z, x, words, y, ny);
+  words = digits::normalized(z, words + ny);
   std::copy(z, z + words, x);
-}
-
-// x = x + 1; x has room for one word more than its `words` in use, which
-// grows when the carry runs out of them.
-void add_one(u64* x, int& words) {
-  for (int i = 0; i < words; ++i)
-    if (++x[i] != 0) return;
-  x[words++] = 1;
-}
-
-int compare(const u64* x, int nx, const u64* y, int ny) {
-  if (nx != ny) return nx > ny ? 1 : -1;
-  for (int i = nx - 1; i >= 0; --i)
-    if (x[i] != y[i]) return x[i] > y[i] ? 1 : -1;
-  return 0;
-}
-
-// x = x - y for x >= y, both trimmed, so ny <= nx.
-void subtract(u64* x, int nx, const u64* y, int ny) {
-  u64 borrow = 0;
-  for (int i = 0; i < nx; ++i) {
-    const u64 yi = i < ny ? y[i] : 0;
-    const u64 d = x[i] - yi - borrow;
-    borrow = (x[i] < yi || (x[i] == yi && borrow != 0)) ? 1 : 0;
-    x[i] = d;
-  }
 }
 
 }  // namespace
@@ -142,15 +89,16 @@ void sumdiv(const word* n, const big* pp, const int* aa, const int* c, word* s) 
     int sum_words = 1;
     for (int j = 1; j <= aa[i]; ++j) {
       multiply_in_place(sum, sum_words, p, p_words);
-      add_one(sum, sum_words);
+      if (digits::add_1(sum, sum, sum_words, 1) != 0) sum[sum_words++] = 1;
     }
     multiply_in_place(prod, prod_words, sum, sum_words);
   }
 
   u64 nw[kFactorWords];
   const int n_words = detail::gather(n, limbs(n), nw);
-  if (compare(prod, prod_words, nw, n_words) > 0) {
-    subtract(prod, prod_words, nw, n_words);
+  if (prod_words > n_words ||
+      (prod_words == n_words && digits::cmp(prod, nw, n_words) > 0)) {
+    digits::sub(prod, prod, prod_words, nw, n_words);
     detail::scatter(prod, detail::limbs_in(prod, prod_words), s);
   } else {
     std::fputs("Error in sumdiv\n", stdout);

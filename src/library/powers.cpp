@@ -12,6 +12,7 @@
 
 #include "arith.h"
 #include "kernel/contracts.h"
+#include "kernel/digits.h"
 #include "kernel/limb64.h"
 #include "kernel/limbs.h"
 #include "kernel/room.h"
@@ -64,20 +65,29 @@ struct Column {
 // below n 2^(64K). The multiples of n that clear the low words are found and
 // added column by column along with the product, so no product waits on the
 // carries of another.
+//
+// Every loop of the columns runs a number of times fixed by K. Unrolled
+// whole (32 covers the 25 columns of 13 words), they are straight code
+// without loop control between the products, which took a fifth of the time
+// of a power at 6 and 13 words; the compiler does not go that far unasked.
 template <int K, class Columns>
 void mont_columns(const u64* n, u64 ninv, Columns column, u64* out) {
   u64 m[K];
   u64 r[K + 1];
   Column c;
+  #pragma GCC unroll 32
   for (int i = 0; i < K; ++i) {
     c.add(column(i));
+    #pragma GCC unroll 32
     for (int j = 0; j < i; ++j) c.add(m[j], n[i - j]);
     m[i] = c.low() * ninv;
     c.add(m[i], n[0]);  // the low word is now zero
     c.next();
   }
+  #pragma GCC unroll 32
   for (int i = K; i < 2 * K - 1; ++i) {
     c.add(column(i));
+    #pragma GCC unroll 32
     for (int j = i - K + 1; j < K; ++j) c.add(m[j], n[i - j]);
     r[i - K] = c.low();
     c.next();
@@ -85,23 +95,8 @@ void mont_columns(const u64* n, u64 ninv, Columns column, u64* out) {
   r[K - 1] = c.low();
   r[K] = static_cast<u64>(c.acc >> 64);
   // The result is below 2n: one subtraction at most.
-  bool subtract = r[K] != 0;
-  if (!subtract) {
-    subtract = true;
-    for (int j = K - 1; j >= 0; --j) {
-      if (r[j] != n[j]) {
-        subtract = r[j] > n[j];
-        break;
-      }
-    }
-  }
-  if (subtract) {
-    u64 borrow = 0;
-    for (int j = 0; j < K; ++j) {
-      const u64 d = r[j] - n[j];
-      out[j] = d - borrow;
-      borrow = static_cast<u64>(r[j] < n[j]) | static_cast<u64>(d < borrow);
-    }
+  if (r[K] != 0 || digits::cmp(r, n, K) >= 0) {
+    digits::sub_n(out, r, n, K);
   } else {
     for (int j = 0; j < K; ++j) out[j] = r[j];
   }
@@ -114,6 +109,7 @@ void mont_mul(const u64* n, u64 ninv, const u64* a, const u64* b, u64* out) {
     Column c;
     const int first = i < K ? 0 : i - K + 1;
     const int last = i < K ? i : K - 1;
+    #pragma GCC unroll 32
     for (int j = first; j <= last; ++j) c.add(a[j], b[i - j]);
     return c;
   }, out);
@@ -126,11 +122,128 @@ void mont_sqr(const u64* n, u64 ninv, const u64* a, u64* out) {
   mont_columns<K>(n, ninv, [a](int i) {
     Column c;
     const int first = i < K ? 0 : i - K + 1;
+    #pragma GCC unroll 32
     for (int j = first; j < i - j; ++j) c.add(a[j], a[i - j]);
     c.twice();
     if (i % 2 == 0) c.add(a[i / 2], a[i / 2]);
     return c;
   }, out);
+}
+
+// Products by a digit c < 2^63 modulo n of K words, each reduced by one step
+// of long division. The product is below c n, so its quotient by n is below
+// c: estimated from the top two digits of the product by the top digit of n,
+// as both would stand normalised (without shifting either), it is at most
+// one too large, which the step's one add-back mends.
+template <int K>
+class DigitProducts {
+ public:
+  explicit DigitProducts(const u64* n) : n_(n), s_(std::countl_zero(n[K - 1])), top_(shifted(n, K - 1)) {}
+
+  // acc = acc * c mod n, for acc < n.
+  void times(u64* acc, u64 c) const {
+    u64 t[K + 1];
+    t[K] = digits::mul_1(t, acc, K, c);
+    // The shifted top digit of the product is below 2^63, so below top_.d.
+    u64 rem;
+    const u64 qhat = digits::divide(shifted(t, K), shifted(t, K - 1), top_, rem);
+    digits::subtract_multiple(t, n_, K, qhat);
+    for (int j = 0; j < K; ++j) acc[j] = t[j];
+  }
+
+ private:
+  // Digit i of x shifted left by s_, with the bits that come up from below.
+  u64 shifted(const u64* x, int i) const {
+    const u64 below = i > 0 && s_ != 0 ? x[i - 1] >> (64 - s_) : 0;
+    return x[i] << s_ | below;
+  }
+
+  const u64* n_;
+  int s_;
+  digits::Divisor top_;
+};
+
+// The exponent's bits, from the top.
+struct Exponent {
+  const word* q;
+  int bits;
+  explicit Exponent(const word* e) : q(e) {
+    const int nq = detail::limb_count(q);
+    bits = 16 * (nq - 1) + (16 - std::countl_zero(static_cast<uint>(q[nq])));
+  }
+  unsigned bit(int i) const { return (static_cast<uint>(q[1 + i / 16]) >> (i % 16)) & 1u; }
+  // Bits i down to l as a number.
+  unsigned value(int i, int l) const {
+    unsigned v = 0;
+    for (int t = i; t >= l; --t) v = v << 1 | bit(t);
+    return v;
+  }
+};
+
+// Bases of one limb below 512 have every power up to the seventh in one
+// digit below 2^63. Their powers go three bits of the exponent at a time:
+// three squares, then a product by the digit base^value, which costs a
+// product by one digit and one division step instead of a full product. For
+// a modulus of one word a full product costs no more than that, and the
+// reciprocal of the division step would cost more than it saves.
+constexpr unsigned kSmallBaseLimit = 512;
+constexpr int kSmallBaseWindow = 3;
+
+bool small_base(const word* a) {
+  return detail::limb_count(a) == 1 && static_cast<uint>(a[1]) < kSmallBaseLimit;
+}
+
+// acc = base^q in Montgomery form for a base below 512, three exponent bits
+// at a time; acc is one (R mod n) on entry.
+template <int K>
+void small_base_walk(const u64* n, u64 ninv, uint base, const Exponent& e, u64* acc) {
+  const DigitProducts<K> products(n);
+  u64 power[1 << kSmallBaseWindow] = {1};
+  for (int v = 1; v < (1 << kSmallBaseWindow); ++v) power[v] = power[v - 1] * base;
+  for (int i = e.bits - 1; i >= 0; i -= kSmallBaseWindow) {
+    const int l = i - kSmallBaseWindow + 1 < 0 ? 0 : i - kSmallBaseWindow + 1;
+    // In the first window acc is one, so its squares are skipped.
+    if (i != e.bits - 1)
+      for (int t = i; t >= l; --t) mont_sqr<K>(n, ninv, acc, acc);
+    const unsigned v = e.value(i, l);
+    if (v != 0) products.times(acc, power[v]);
+  }
+}
+
+// acc = a^q in Montgomery form by a sliding window of w bits over the odd
+// powers a^1, a^3, ..., a^(2^w - 1), each held as a^k R mod n. x holds R
+// (K zero words and a one) with room above it for a.
+template <int K>
+void window_walk(const u64* n, u64 ninv, const word* a, const Exponent& e, u64* x, u64* acc) {
+  u64 quotient[kMaxWords + 1];
+  const int na = detail::gather(a, detail::limb_count(a), x + K);
+  u64 g[16][K];
+  detail::divide_words(x, K + na, n, K, quotient, g[0]);
+  const int bits = e.bits;
+  const int w = bits <= 8 ? 1 : bits <= 40 ? 2 : bits <= 140 ? 3 : bits <= 450 ? 4 : 5;
+  if (w > 1) {
+    u64 b2[K];
+    mont_sqr<K>(n, ninv, g[0], b2);
+    for (int i = 1; i < (1 << (w - 1)); ++i) mont_mul<K>(n, ninv, g[i - 1], b2, g[i]);
+  }
+  for (int i = bits - 1; i >= 0;) {
+    if (e.bit(i) == 0) {
+      mont_sqr<K>(n, ninv, acc, acc);
+      --i;
+      continue;
+    }
+    int l = i - w + 1 < 0 ? 0 : i - w + 1;
+    while (e.bit(l) == 0) ++l;
+    const unsigned value = e.value(i, l);
+    if (i == bits - 1) {
+      // The first window: acc is one, so its squares are skipped.
+      for (int j = 0; j < K; ++j) acc[j] = g[value >> 1][j];
+    } else {
+      for (int t = i; t >= l; --t) mont_sqr<K>(n, ninv, acc, acc);
+      mont_mul<K>(n, ninv, acc, g[value >> 1], acc);
+    }
+    i = l - 1;
+  }
 }
 
 // a^q mod nn for odd nn > 1 of K words, q > 0.
@@ -144,49 +257,24 @@ void power_montgomery(const word* a, const word* q, const word* nn, word* yy) {
   for (int i = 0; i < 4; ++i) inv *= 2 - n[0] * inv;
   const u64 ninv = 0 - inv;
 
-  // With R = 2^(64K), x is held as x R mod n: one is R mod n, and the base
-  // is a R mod n, each the remainder of one division.
+  // With R = 2^(64K), x is held as x R mod n: one is R mod n, the remainder
+  // of one division.
   u64 x[kMaxWords + K];
   u64 quotient[kMaxWords + 1];
   for (int i = 0; i < K; ++i) x[i] = 0;
   x[K] = 1;
-  u64 one_m[K];
-  detail::divide_words(x, K + 1, n, K, quotient, one_m);
-  const int na = detail::gather(a, detail::limb_count(a), x + K);
-  u64 g[16][K];
-  detail::divide_words(x, K + na, n, K, quotient, g[0]);
-
-  // Odd powers base^1, base^3, ..., base^(2^w - 1) for a window of w bits.
-  const int nq = detail::limb_count(q);
-  const int bits = 16 * (nq - 1) + (16 - std::countl_zero(static_cast<uint>(q[nq])));
-  const int w = bits <= 8 ? 1 : bits <= 40 ? 2 : bits <= 140 ? 3 : bits <= 450 ? 4 : 5;
-  if (w > 1) {
-    u64 b2[K];
-    mont_sqr<K>(n, ninv, g[0], b2);
-    for (int i = 1; i < (1 << (w - 1)); ++i) mont_mul<K>(n, ninv, g[i - 1], b2, g[i]);
-  }
-  auto bit = [q](int i) { return (static_cast<uint>(q[1 + i / 16]) >> (i % 16)) & 1u; };
-
   u64 acc[K];
-  for (int j = 0; j < K; ++j) acc[j] = one_m[j];
-  for (int i = bits - 1; i >= 0;) {
-    if (bit(i) == 0) {
-      mont_sqr<K>(n, ninv, acc, acc);
-      --i;
-      continue;
-    }
-    int l = i - w + 1 < 0 ? 0 : i - w + 1;
-    while (bit(l) == 0) ++l;
-    unsigned value = 0;
-    for (int t = i; t >= l; --t) value = value << 1 | bit(t);
-    if (i == bits - 1) {
-      // The first window: acc is one, so its squares are skipped.
-      for (int j = 0; j < K; ++j) acc[j] = g[value >> 1][j];
-    } else {
-      for (int t = i; t >= l; --t) mont_sqr<K>(n, ninv, acc, acc);
-      mont_mul<K>(n, ninv, acc, g[value >> 1], acc);
-    }
-    i = l - 1;
+  if constexpr (K == 1) {
+    // 2^64 mod n is (2^64 - n) mod n: one division of machine words.
+    acc[0] = (0 - n[0]) % n[0];
+  } else {
+    detail::divide_words(x, K + 1, n, K, quotient, acc);
+  }
+  const Exponent e(q);
+  if (K > 1 && small_base(a)) {
+    small_base_walk<K>(n, ninv, static_cast<uint>(a[1]), e, acc);
+  } else {
+    window_walk<K>(n, ninv, a, e, x, acc);
   }
 
   // Out of Montgomery form: a product with 1.

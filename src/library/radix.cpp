@@ -4,7 +4,9 @@
 
 #include "arith.h"
 #include "kernel/contracts.h"
+#include "kernel/digits.h"
 #include "kernel/limb64.h"
+#include "kernel/limbs.h"
 #include "kernel/room.h"
 
 namespace arith {
@@ -24,9 +26,7 @@ int limbs(const word* x) { return DIV2(static_cast<uint>(x[0]) & 0x7FFF); }
 void keep_low_limbs(word* w) {
   int n = limbs(w);
   if (n <= kBigLimbs) return;
-  n = kBigLimbs;
-  while (n > 1 && w[n] == 0) --n;
-  w[0] = static_cast<word>(2 * n);
+  w[0] = static_cast<word>(2 * detail::normal_length(w, kBigLimbs));
 }
 
 // Value of one character, or -1 if it is no digit at all.
@@ -71,17 +71,15 @@ void digits_to_number(const char* first, const char* last, int base, word* x) {
 char* decimal_text(const word* w, bool nega, char* text) {
   using detail::u64;
   constexpr u64 kTen19 = 10000000000000000000ull;  // top bit set: normalised
-  static const detail::Divisor ten19(kTen19);
+  static const digits::Divisor ten19(kTen19);
   u64 v[detail::kBigDigits];
-  int nv = detail::gather(w, limbs(w), v);
-  while (nv > 1 && v[nv - 1] == 0) --nv;
+  int nv = digits::normalized(v, detail::gather(w, limbs(w), v));
 
   text[kResLast] = '\0';
   int at = kResLast;
   for (;;) {
-    u64 rem = 0;
-    for (int i = nv - 1; i >= 0; --i) v[i] = detail::divide(rem, v[i], ten19, rem);
-    while (nv > 1 && v[nv - 1] == 0) --nv;
+    u64 rem = digits::divrem_1(v, v, nv, 0, ten19);
+    nv = digits::normalized(v, nv);
     if (nv == 1 && v[0] == 0) {
       // The most significant group: no leading zeros, but at least one digit.
       do {

@@ -1,6 +1,7 @@
 // Parity, random words and random numbers below a bound.
 #include "arith.h"
 #include "kernel/contracts.h"
+#include "kernel/limbs.h"
 #include "library/environment.h"
 
 namespace arith {
@@ -20,9 +21,7 @@ void BigRand(const word* k, word* r) {
   const int limbs = DIV2(m);
   r[0] = static_cast<word>(m);
   for (int i = 1; i <= limbs; ++i) r[i] = static_cast<word>(rand16());
-  int top = limbs;
-  while (top > 1 && r[top] == 0) --top;
-  r[0] = static_cast<word>(2 * top);
+  r[0] = static_cast<word>(2 * detail::normal_length(r, limbs));
   // The quotient of an L-limb number by an L-limb bound has one limb, but
   // udiv may store up to two.
   big dummy_quot;

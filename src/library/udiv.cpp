@@ -7,6 +7,7 @@
 
 #include "arith.h"
 #include "kernel/contracts.h"
+#include "kernel/digits.h"
 #include "kernel/limb64.h"
 #include "kernel/limbs.h"
 #include "kernel/room.h"
@@ -14,7 +15,6 @@
 
 namespace arith {
 
-using detail::Divisor;
 using detail::limb;
 using detail::limb_count;
 using detail::u128;
@@ -49,65 +49,15 @@ void divide_in_place(u64* u, int m, u64* d, int n, u64* quotient) {
   // The bits shifted out of the dividend make a word m that is below d's
   // top word, so every window is below d * 2^64.
   u[m] = shift_up(u, m, s);
-  const Divisor top(d[n - 1]);
+  const digits::Divisor top(d[n - 1]);
 
   if (n == 1) {
-    u64 rem = u[m];
-    for (int j = m - 1; j >= 0; --j) quotient[j] = divide(rem, u[j], top, rem);
-    u[0] = rem;
+    u[0] = digits::divrem_1(quotient, u, m, u[m], top);
   } else {
     const u64 second = d[n - 2];
     for (int j = m - n; j >= 0; --j) {
-      const u64 hi = u[j + n];
-      const u64 lo = u[j + n - 1];
-      u64 qhat;
-      u64 rhat;
-      bool rhat_fits = true;
-      if (hi >= top.d) {
-        // Only hi == top.d can occur: the window is below d * 2^64.
-        qhat = ~u64{0};
-        rhat = lo + top.d;
-        rhat_fits = rhat >= lo;
-      } else {
-        qhat = divide(hi, lo, top, rhat);
-      }
-      // Knuth's test with the second digit: afterwards qhat is at most one
-      // too large.
-      while (rhat_fits && u128{qhat} * second > (u128{rhat} << 64 | u[j + n - 2])) {
-        --qhat;
-        rhat += top.d;
-        rhat_fits = rhat >= top.d;
-      }
-      // Window -= qhat * d.
-      u64 carry = 0;
-      u64 borrow = 0;
-      for (int i = 0; i < n; ++i) {
-        const u128 p = u128{qhat} * d[i] + carry;
-        carry = static_cast<u64>(p >> 64);
-        const u64 sub = static_cast<u64>(p);
-        const u64 a = u[i + j];
-        const u64 t = a - sub;
-        const u64 t2 = t - borrow;
-        borrow = static_cast<u64>(a < sub) | static_cast<u64>(t < borrow);
-        u[i + j] = t2;
-      }
-      const u64 a = u[j + n];
-      const u64 t = a - carry;
-      const u64 t2 = t - borrow;
-      const bool negative = a < carry || t < borrow;
-      u[j + n] = t2;
-      if (negative) {
-        // One too large after all: add d back.
-        --qhat;
-        u64 c = 0;
-        for (int i = 0; i < n; ++i) {
-          const u128 v = u128{u[i + j]} + d[i] + c;
-          u[i + j] = static_cast<u64>(v);
-          c = static_cast<u64>(v >> 64);
-        }
-        u[j + n] += c;
-      }
-      quotient[j] = qhat;
+      const u64 qhat = digits::estimate_digit(u[j + n], u[j + n - 1], u[j + n - 2], top, second);
+      quotient[j] = digits::subtract_multiple(u + j, d, n, qhat);
     }
   }
 

@@ -4,6 +4,7 @@
 // width; and decimal text built 19 digits per division.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -65,6 +66,47 @@ TEST(FastPowers, EveryModulusLengthAndWindowWidth) {
           ASSERT_TRUE(powers_like_gmp(a, q, even)) << "limbs " << limbs;
         }
       }
+    }
+  }
+}
+
+TEST(FastPowers, SmallBasesByDigitProductsAtTheirSeams) {
+  // One-limb bases below 512 take products by one digit, three exponent bits
+  // at a time; 512 is the first that does not. Moduli whose top digit has
+  // every normalisation shift, below the base and above it; exponents of
+  // every short length, so the last window has 1, 2 or 3 bits.
+  Random rnd;
+  const Shape shapes[] = {Shape::uniform, Shape::ones, Shape::sparse, Shape::top8000};
+  const unsigned bases[] = {0, 1, 2, 3, 101, 511, 512};
+  for (int limbs = 1; limbs <= 49; ++limbs) {
+    for (Shape shape : shapes) {
+      const mpz_class n = (rnd.number(limbs, shape) >> rnd.below(16)) | 1;
+      if (n == 1) continue;
+      for (int bits : {1, 2, 3, 4, 5, 6, 7, 48, 49, 50, 784}) {
+        const mpz_class q = (mpz_class(1) << (bits - 1)) | (rnd.number(49) >> (784 - bits + 1));
+        for (unsigned a : bases) ASSERT_TRUE(powers_like_gmp(a, q, n)) << "limbs " << limbs;
+      }
+      ASSERT_TRUE(powers_like_gmp(101, n - 1, n)) << "limbs " << limbs;
+    }
+  }
+}
+
+TEST(FastPowers, SmallBaseProductJustBelowTheModulus) {
+  // With n = ceil(101 R / k), R = 2^(64K) the Montgomery unit of a modulus
+  // of K digits, the first product by 101 leaves 101 R mod n = n - d for a
+  // d below k: the estimate of its quotient is one too large and the step
+  // adds n back. k spreads the normalisation shift of n's top digit (whose
+  // bits above the 784 of a `big` stay clear).
+  for (int digits = 1; digits <= 13; ++digits) {
+    const mpz_class r = mpz_class(1) << (64 * digits);
+    const int clear = std::max(0, 64 * digits - 784);
+    for (unsigned long kk : {103ul, 105ul, 107ul, 151ul, 199ul, 1001ul, 65537ul, 1ul << 40, 3ul << 61}) {
+      const mpz_class k = mpz_class(kk) << clear;
+      const mpz_class n = (101 * r + k - 1) / k;
+      if (n % 2 == 0 || n <= 101) continue;
+      ASSERT_GT((101 * r) % n, n - k);
+      ASSERT_TRUE(powers_like_gmp(101, 1, n)) << digits << " digits, k = " << kk;
+      ASSERT_TRUE(powers_like_gmp(101, n - 1, n)) << digits << " digits, k = " << kk;
     }
   }
 }

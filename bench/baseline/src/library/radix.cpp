@@ -6,7 +6,7 @@
 
 namespace arith {
 
-thread_local char res[256];
+char res[256];
 
 namespace {
 
@@ -70,31 +70,29 @@ void string_to_number(const char* ins, int base, word* x) {
   if (nega) negate(x);
 }
 
-char* number_to_string(const word* n, int base) { return number_to_string(n, base, res); }
-
-char* number_to_string(const word* n, int base, text_buffer& text) {
+char* number_to_string(const word* n, int base) {
   wide w;
   smov(n, w);
   const bool nega = negative(w) != 0;
   absoly(w);
 
-  text[kResLast] = '\0';
+  res[kResLast] = '\0';
   int at = kResLast;
   do {
     if (at == 0) {
       // Not even the digits fit (possible in bases 2 to 8 only): an empty
       // text, rather than one silently missing its leading digits.
-      return &text[kResLast];
+      return &res[kResLast];
     }
     const uint d = UDIV1(w, static_cast<uint>(base));
-    text[--at] = static_cast<char>(d < 10 ? '0' + d : 'A' + (d - 10));
+    res[--at] = static_cast<char>(d < 10 ? '0' + d : 'A' + (d - 10));
   } while (!(w[0] == 2 && w[1] == 0));
 
   if (nega) {
-    if (at == 0) return &text[kResLast];
-    text[--at] = '-';
+    if (at == 0) return &res[kResLast];
+    res[--at] = '-';
   }
-  return &text[at];
+  return &res[at];
 }
 
 void scan_number(const char* st, word* value, int* pointer, int* eos) {

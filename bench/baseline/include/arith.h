@@ -1,0 +1,263 @@
+// arith.h: the public interface of the multi-precision library.
+//
+// Number layout, stated once for the whole system
+// ------------------------------------------------
+// A number is an array of 16-bit words.
+//   word 0, bit 15    sign: 1 = negative, 0 = zero or positive
+//   word 0, bits 0-14 byte length of the magnitude: 2 * n, n the limb count
+//   words 1 .. n      the limbs, base 65536, least significant first, read and
+//                     written as `uint`; words above n have no meaning.
+// Normal form: the top limb is non-zero, except for zero, which is {2, 0}
+// without sign. A number is never shorter than one limb.
+//
+// A `big` holds at most 49 limbs (magnitudes below 2^784). Products and
+// double-length dividends live in scratch of 100 words (99 limbs) or 200 words
+// (199 limbs) in exactly the same layout; the kernel is length-generic and is
+// bounded only by the storage its caller supplies.
+//
+// Magnitude operations (the upper-case kernel, `udiv`, names beginning with u)
+// read word 0 as a pure length: their operands must have the sign bit clear.
+// Signed operations (names beginning with s) clear and restore signs
+// themselves.
+//
+// Nothing checks capacity and no division checks for a zero divisor: the room
+// each destination needs is stated with each operation and is the caller's to
+// keep. No operation reads an operand past the length its word 0 gives (the
+// constants below are only two words long), and none writes a destination past
+// the room its result needs.
+//
+// Unless an operation says otherwise, a result may be the same number as any
+// operand; partly overlapping arrays are never allowed.
+#pragma once
+
+#include <cstdint>
+
+namespace arith {
+
+using word = std::int16_t;
+using uint = std::uint16_t;
+
+inline constexpr int kBigWords = 50;     // words of a `big`
+inline constexpr int kBigLimbs = 49;     // limbs of a `big`
+inline constexpr int kWideWords = 100;   // double-length scratch
+inline constexpr int kWiderWords = 200;  // scratch of a product of two wides
+
+using big = word[kBigWords];
+using wide = word[kWideWords];
+using wider = word[kWiderWords];
+
+static_assert(sizeof(word) == 2 && sizeof(uint) == 2);
+static_assert(sizeof(big) == 100 && sizeof(wide) == 200);
+
+inline constexpr uint kSignBit = 0x8000;
+
+// ---------------------------------------------------------------------------
+// Constants: one limb each, never a destination.
+extern const word zero[2];
+extern const word one[2];
+extern const word two[2];
+extern const word five[2];
+extern const word ten[2];
+
+// Entry k is 2^k, k = 0 .. 15; `SHIFTLEFT` takes its multiplier from here.
+extern const uint powers_of_two[16];
+
+// ---------------------------------------------------------------------------
+// Word-array kernel: magnitudes only, operands in normal form.
+
+// y = x (x non-negative). Copies the n + 1 words in use; words of y above its
+// new top limb keep what they held. x and y may be the same number.
+void UMOV(const word* x, word* y);
+
+// 1, 0 or -1 as |x| >, =, < |y|. Lengths decide first, so both operands must
+// be in normal form.
+int UCMP(const word* x, const word* y);
+
+// z = |x| + |y|. z needs room for one limb more than the longer operand.
+// z may be x, y or both.
+void UADD(const word* x, const word* y, word* z);
+
+// z = |x| - |y|, requires |x| >= |y|. The result is in normal form even when
+// top limbs cancel. z needs room for x's limbs; z may be x, y or both.
+void USUB(const word* x, const word* y, word* z);
+
+// Logical shift right by one bit; turns a byte length into a limb count.
+uint DIV2(uint v);
+
+// z = w * x. z needs room for one limb more than x. z may be x; partly
+// overlapping arrays are not allowed. w = 0 gives {2, 0} without reading x.
+void UMUL1(uint w, const word* x, word* z);
+
+// x = x / w in place (at most one top limb is dropped); returns x mod w.
+// w must be non-zero.
+uint UDIV1(word* x, uint w);
+
+// x mod w, x unchanged. w must be non-zero.
+uint TDIV1(const word* x, uint w);
+
+// (hi * 65536 + lo) / w and its remainder; requires hi < w.
+void EDIV(uint hi, uint lo, uint w, uint& quotient, uint& remainder);
+
+// (a * b) mod m; requires a * b < m * 65536.
+uint MULMOD(uint a, uint b, uint m);
+
+// z = x * y. z needs room for nx + ny limbs; z may be x, y or both.
+void UMUL(const word* x, const word* y, word* z);
+
+// x = x * 2^k in place, k = 0 .. 15. x needs room for one more limb.
+void SHIFTLEFT(word* x, uint k);
+
+// count = number of leading zero bits of w (non-zero), 0 .. 15.
+void LEFTNORM(uint w, word& count);
+
+// ---------------------------------------------------------------------------
+// Sign operations.
+
+int negative(const word* x);           // 1 if the sign bit is set
+void negate(word* x);                  // flips the sign, never of zero
+void absoly(word* x);                  // clears the sign bit
+void smov(const word* x, word* y);     // y = x, sign included
+int scmp(const word* x, const word* y);  // 1, 0, -1 with signs
+
+// x = floor(x / 2^count) in place for 1 <= count <= 16; count <= 0 leaves x
+// as it is. x needs room for one limb more than it has.
+void shiftright(word* x, int count);
+
+// ---------------------------------------------------------------------------
+// Long division.
+
+// q = floor(uu / dd), r = uu - q * dd, both in normal form. uu and dd up to 98
+// limbs, dd non-zero. q needs room for (limbs of uu) - (limbs of dd) + 2 limbs
+// and at least one; r needs room for no more than the remainder's limbs, which
+// never exceed the limbs of dd. q and r may each be uu or dd, but not each
+// other.
+void udiv(const word* uu, const word* dd, word* q, word* r);
+
+// ---------------------------------------------------------------------------
+// Signed arithmetic. Operands are changed and restored during a call; every
+// operand that is not an output holds its old value on return. Outputs may be
+// either operand, and the operands may be the same number.
+
+void sadd(word* x, word* y, word* z);
+void ssub(word* x, word* y, word* z);
+void smul(word* x, word* y, word* z);
+// Floored quotient; the remainder has the sign of y (y non-zero). If qq and rr
+// are the same number it ends with the remainder.
+void sdiv(word* x, word* y, word* qq, word* rr);
+
+// ---------------------------------------------------------------------------
+// Radix conversion.
+
+// The library's text buffer; `number_to_string` returns a pointer into it and
+// the next call overwrites it.
+extern char res[256];
+
+// Reads a signed number in base 2 .. 36 ("-" only as first character; any
+// character that is no digit of the base prints "   *** Illegal digit set to 0\n"
+// and counts as 0). ins must not lie inside x. A text whose value does not fit
+// a `big` is read modulo 2^784, so leading zeros beyond the usual length of a
+// text (236 decimal digits) still give the exact value.
+void string_to_number(const char* ins, int base, word* x);
+
+// Text of n in base 2 .. 36, upper-case letters, "-" for a negative number.
+// A text that would not fit the 255 characters of `res` (possible in bases 2
+// to 8 only) comes back empty.
+char* number_to_string(const word* n, int base);
+
+// Reads the next run of decimal digits of st from *pointer on; *eos = 1 when
+// none was left. A run of digits of any length is converted whole, as by
+// `string_to_number`.
+void scan_number(const char* st, word* value, int* pointer, int* eos);
+
+// n = i, one limb, the sign set for negative i.
+void int_to_number(word i, word* n);
+
+// ---------------------------------------------------------------------------
+// Powers, modular powers, gcd (non-negative arguments).
+
+// y = a^q; y must be a number of its own, and a^q must fit a `big`.
+void upow(const word* a, const word* q, word* y);
+
+// yy = a^q mod n, n non-zero; exponent zero gives 1 unreduced, also for n = 1.
+// a may exceed n; yy may be any input.
+void upowmod(const word* a, const word* q, const word* n, word* yy);
+
+// cc = gcd(aa, bb); gcd(0, 0) = 0. cc may be aa or bb.
+void ueuclid(const word* aa, const word* bb, word* cc);
+
+// ---------------------------------------------------------------------------
+// Floating-point bridge and integer square root.
+
+double doubleValue(const word* x);
+// n = the integer part of m, truncated toward zero. Out of range: NaN gives
+// zero, a magnitude of 2^784 or more (infinities included) gives 2^784 - 1
+// with the sign of m, and a value between -1 and 0 gives zero without sign.
+void double_to_number(double m, word* n);
+
+// r = floor(sqrt(x)) for x >= 0 in normal form; r must be a number of its own.
+// A negative x prints "Square root of negative number. Halt.\n" and ends the
+// program at once with status 3.
+void BigUnsSqrt(const word* x, word* r);
+
+// ---------------------------------------------------------------------------
+// Prime table.
+
+inline constexpr int kPrimeCount = 6542;  // primes below 65536
+inline constexpr int kSmallPrimeCount = 54;  // primes below 256
+
+// The primes below 65536 in ascending order, once filled.
+extern uint pt[kPrimeCount];
+
+// Fills `pt` from the prime table file, or ends the program with a message.
+void read_primetable();
+
+// Computes the first kMax primes into `pt` and writes "primetab.bin" in the
+// working directory.
+void generate_primetable(int kMax);
+
+// ---------------------------------------------------------------------------
+// Factor list: factors p, exponents alfa, and a count, all the caller's.
+
+// Divides every power of f out of n and appends (f, exponent) at *q; sr gets
+// floor(sqrt(n)) after each division. f is set to one when n reaches 1 and may
+// be n itself. An f below 2 or an n of 0 appends (f, 0) and changes nothing
+// else, rather than dividing for ever or by zero.
+void reduce(word* f, word* n, word* sr, big* p, int* alfa, int* q);
+
+// s = sigma(n) - n from the complete list of n; s may be n. Ends the program
+// with "Error in sumdiv\n" and status 1 when sigma(n) does not exceed n.
+// Works in scratch that holds sigma for any list describing an n below
+// 2^784; the caller keeps sigma(n) - n within a `big`.
+void sumdiv(const word* n, const big* pp, const int* aa, const int* c, word* s);
+
+// Prints the list as 2^3 * 3 * 7, without a line end.
+void printFactors(const big* p, const int* a, int q);
+
+// ---------------------------------------------------------------------------
+// Random numbers, probable primes, factoring.
+
+int odd(const word* n);
+int rand16();
+// A pseudo-random number 0 .. k - 1, k >= 1; r must not be k.
+void BigRand(const word* k, word* r);
+// 1 if n (odd, at least 3) is a strong probable prime, 0 if proven composite.
+int primTestP(const word* n);
+
+// The first part of Pollard rho's progress line: "PollardRho: %6.2f  " with
+// the decimal logarithm of the number being split.
+extern char header[24];
+
+// Splits the odd composite nn (no prime factor below 65536) into primes,
+// appended to the list after its *q entries and divided out of nn. Shows one
+// progress line, rewritten after each batch and blanked at the end; ESC
+// abandons it. unfactored = nn on return: 1, or the part left unsplit when
+// the attempt was abandoned (ESC, more than 100 backtracks) or spent its
+// 2,000,000,000 iterations.
+void pollardRho(word* nn, big* p, int* alfa, int* q, word* unfactored);
+// The complete factorisation of nn >= 1 (unchanged) into a list built from
+// empty: trial division by `pt`, then the probable-prime test and Pollard rho
+// on what remains, then, if rho gives up, trial division by the odd numbers
+// above 65521 after the line "trial: %s\n". unFactored = 1 on return.
+void preFactor(const word* nn, big* p, int* alfa, int* q, word* unFactored);
+
+}  // namespace arith

@@ -1,0 +1,34 @@
+#include "checker/sequence_file.h"
+
+namespace checker {
+
+void append_record(std::vector<arith::uint>& image, int term, const arith::word* factor) {
+  int limbs = (static_cast<arith::uint>(factor[0]) & 0x7FFF) / 2;
+  if (limbs <= kMaxOrdinaryLimbs) {
+    image.push_back(record_header(term, limbs));
+  } else {
+    image.push_back(record_header(term, 0));
+    image.push_back(static_cast<arith::uint>(limbs));
+  }
+  for (int i = 1; i <= limbs; ++i) image.push_back(static_cast<arith::uint>(factor[i]));
+}
+
+std::string image_bytes(const std::vector<arith::uint>& image) {
+  std::string bytes;
+  bytes.reserve(2 * image.size());
+  for (arith::uint w : image) {
+    bytes.push_back(static_cast<char>(w & 0xFF));
+    bytes.push_back(static_cast<char>(w >> 8));
+  }
+  return bytes;
+}
+
+std::vector<arith::uint> image_words(const std::string& bytes) {
+  std::vector<arith::uint> words(bytes.size() / 2);
+  for (std::size_t i = 0; i < words.size(); ++i)
+    words[i] = static_cast<arith::uint>(static_cast<unsigned char>(bytes[2 * i]) |
+                                        static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
+  return words;
+}
+
+}  // namespace checker

@@ -1,0 +1,20 @@
+// Which file names name a sequence: the base name, the text before the first
+// ".", must be the start number in decimal.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace checker {
+
+// Decimal digits that fit a term the walk can take.
+inline constexpr std::size_t kMaxStartDigits = 236;
+
+std::string base_name(const std::string& file_name);
+
+// 1 to 236 decimal digits (leading zeros allowed) with a value of at least 2.
+// 0 would never end the walk, 1 has no next term, and a name with letters
+// would be audited against a number it does not name.
+bool is_start_number(const std::string& base);
+
+}  // namespace checker

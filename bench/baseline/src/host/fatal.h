@@ -1,0 +1,14 @@
+// Ending the program early. Both flush standard output first, so that the
+// message printed just before the end is never lost in a buffer.
+#pragma once
+
+namespace host {
+
+// Ends the program with `status`, running exit handlers (so a terminal put into
+// raw mode is restored).
+[[noreturn]] void fatal_exit(int status);
+
+// Abnormal termination with status 3: no exit handlers run.
+[[noreturn]] void abort_program();
+
+}  // namespace host

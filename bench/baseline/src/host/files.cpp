@@ -1,0 +1,221 @@
+#include "files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+namespace host {
+
+namespace {
+
+// Closes a descriptor when the scope ends, unless released.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  // Closes now and reports whether the close succeeded: on some file systems
+  // a failed write is only reported here.
+  bool close() {
+    int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+class Directory {
+ public:
+  explicit Directory(const std::string& path) : dir_(::opendir(path.c_str())) {}
+  ~Directory() {
+    if (dir_ != nullptr) ::closedir(dir_);
+  }
+  Directory(const Directory&) = delete;
+  Directory& operator=(const Directory&) = delete;
+  DIR* get() const { return dir_; }
+
+ private:
+  DIR* dir_;
+};
+
+bool write_all(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t k = ::write(fd, data, size);
+    if (k < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += k;
+    size -= static_cast<std::size_t>(k);
+  }
+  return true;
+}
+
+mode_t new_file_mode() {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0644 & ~mask;
+}
+
+unsigned char lower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c; }
+
+std::string directory_of(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// The rename that makes the new file visible: over the old one, or only
+// where no file of that name exists yet.
+bool publish(const std::string& temporary, const std::string& path, bool create_new) {
+  if (!create_new) return ::rename(temporary.c_str(), path.c_str()) == 0;
+  if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0)
+    return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // File systems without RENAME_NOREPLACE: link() refuses an existing name
+  // just as atomically; the temporary name is dropped afterwards.
+  if (::link(temporary.c_str(), path.c_str()) != 0) return false;
+  ::unlink(temporary.c_str());
+  return true;
+}
+
+}  // namespace
+
+bool regular_files(const std::string& dir, std::vector<std::string>& names) {
+  Directory d(dir);
+  if (d.get() == nullptr) return false;
+  names.clear();
+  int dfd = ::dirfd(d.get());
+  errno = 0;
+  while (struct dirent* e = ::readdir(d.get())) {
+    bool regular = e->d_type == DT_REG;
+    if (e->d_type == DT_UNKNOWN) {
+      struct stat st;
+      regular = ::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
+    }
+    if (regular) names.emplace_back(e->d_name);
+    errno = 0;
+  }
+  return errno == 0;
+}
+
+bool same_ignoring_case(const std::string& a, const std::string& b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return lower(static_cast<unsigned char>(x)) == lower(static_cast<unsigned char>(y));
+         });
+}
+
+std::optional<std::string> find_ignoring_case(const std::string& dir, const std::string& name) {
+  Directory d(dir);
+  if (d.get() == nullptr) return std::nullopt;
+  int dfd = ::dirfd(d.get());
+  std::optional<std::string> best;
+  while (struct dirent* e = ::readdir(d.get())) {
+    std::string entry = e->d_name;
+    if (!same_ignoring_case(entry, name)) continue;
+    struct stat st;
+    if (::fstatat(dfd, e->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (!best || entry < *best) best = entry;
+  }
+  if (!best) return std::nullopt;
+  return dir + *best;
+}
+
+std::string program_directory() {
+  char target[PATH_MAX];
+  ssize_t k = ::readlink("/proc/self/exe", target, sizeof target - 1);
+  if (k <= 0) return "";
+  std::string path(target, static_cast<std::size_t>(k));
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return "";
+  return path.substr(0, slash + 1);
+}
+
+ReadResult read_regular_file(const std::string& path, std::size_t limit, std::string& bytes, bool follow_links) {
+  bytes.clear();
+  Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (follow_links ? 0 : O_NOFOLLOW)));
+  if (fd.get() < 0) return ReadResult::cannot_open;
+  struct stat st;
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return ReadResult::cannot_open;
+  char chunk[8192];
+  while (bytes.size() < limit) {
+    std::size_t want = std::min(sizeof chunk, limit - bytes.size());
+    ssize_t k = ::read(fd.get(), chunk, want);
+    if (k < 0) {
+      if (errno == EINTR) continue;
+      return ReadResult::cannot_open;
+    }
+    if (k == 0) return ReadResult::ok;
+    bytes.append(chunk, static_cast<std::size_t>(k));
+  }
+  return ReadResult::too_large;
+}
+
+bool write_file_atomically(const std::string& path, const std::string& bytes, bool create_new) {
+  mode_t mode = new_file_mode();
+  uid_t owner = static_cast<uid_t>(-1);
+  gid_t group = static_cast<gid_t>(-1);
+  if (!create_new) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0) {
+      mode = st.st_mode & 07777;
+      owner = st.st_uid;
+      group = st.st_gid;
+    } else if (errno != ENOENT) {
+      return false;
+    }
+  }
+  std::string dir = directory_of(path);
+  std::string temporary = dir + "/.seqaudit-XXXXXX";
+  Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
+  if (fd.get() < 0) return false;
+
+  bool ok = write_all(fd.get(), bytes.data(), bytes.size()) && ::fchmod(fd.get(), mode) == 0;
+  if (ok && owner != static_cast<uid_t>(-1) && (owner != ::geteuid() || group != ::getegid())) {
+    // Only a privileged user may give the file back to its owner; for anyone
+    // else the file was theirs to begin with, so a refusal changes nothing.
+    if (::fchown(fd.get(), owner, group) != 0) errno = 0;
+  }
+  ok = ok && ::fsync(fd.get()) == 0;
+  ok = fd.close() && ok;
+  ok = ok && publish(temporary, path, create_new);
+  if (!ok) {
+    int why = errno;
+    ::unlink(temporary.c_str());
+    errno = why;
+    return false;
+  }
+  // Makes the rename itself durable; the file is complete either way.
+  Descriptor d(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (d.get() >= 0) ::fsync(d.get());
+  return true;
+}
+
+bool append_line(const std::string& path, const std::string& line) {
+  // A log that is a link, a FIFO or a device is refused rather than followed
+  // or waited on.
+  Descriptor fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                       0644));
+  if (fd.get() < 0) return false;
+  struct stat st;
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  bool ok = write_all(fd.get(), line.data(), line.size());
+  return fd.close() && ok;
+}
+
+}  // namespace host

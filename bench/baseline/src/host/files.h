@@ -1,0 +1,62 @@
+// Files and directories as the program needs them: listing a directory,
+// finding a name without regard to case, the directory of the running
+// program, reading a file whole, replacing a file without ever leaving it
+// half-written, and appending one line to a log.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace host {
+
+// Names of the regular files in `dir`, as the directory holds them, in no
+// particular order. Symbolic links are not followed, so a link is never
+// listed, whatever it points to. Returns false when the directory cannot be
+// read.
+bool regular_files(const std::string& dir, std::vector<std::string>& names);
+
+// True when `a` and `b` are equal with ASCII letters compared without case.
+bool same_ignoring_case(const std::string& a, const std::string& b);
+
+// The entry of `dir` whose name equals `name` ignoring case and which is, or
+// leads to, a regular file; of several such entries the first in byte order.
+// `dir` is a prefix ending in "/"; the result is `dir` followed by the
+// entry's name.
+std::optional<std::string> find_ignoring_case(const std::string& dir, const std::string& name);
+
+// The directory that holds the running program, ending in "/"; empty when
+// the host cannot tell.
+std::string program_directory();
+
+enum class ReadResult { ok, cannot_open, too_large };
+
+// Reads the regular file at `path` whole into `bytes`. A file of `limit`
+// bytes or more is not read on (too_large, with `bytes` holding its first
+// `limit` bytes). Never blocks on a FIFO or a device: anything but a regular
+// file is cannot_open, and so is a symbolic link unless `follow_links`.
+ReadResult read_regular_file(const std::string& path, std::size_t limit, std::string& bytes,
+                             bool follow_links = false);
+
+// Replaces or creates the file at `path` with `bytes` so that a reader, a
+// crash or a full disk sees either the old file whole or the new one whole.
+// The bytes go to a new temporary file in the same directory, whose name
+// begins with "." and does not end in ".alq" in any case; every write is
+// checked and the data is flushed to disk before the rename.
+//   create_new = false: the temporary is renamed over `path`; the result
+//     keeps the permission bits of the file it replaces (0644 less the umask
+//     when there was none).
+//   create_new = true: refuses when `path` exists (false with errno EEXIST),
+//     checked atomically with the rename; the new file gets 0644 less the
+//     umask.
+// On any failure returns false with errno telling why, removes the temporary,
+// and leaves `path` as it was.
+bool write_file_atomically(const std::string& path, const std::string& bytes, bool create_new);
+
+// Appends `line` to the file at `path` (created with 0644 less the umask when
+// missing) with one open, write and close, each checked; true when all of
+// the line was written and the file closed cleanly.
+bool append_line(const std::string& path, const std::string& line);
+
+}  // namespace host

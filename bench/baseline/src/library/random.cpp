@@ -1,0 +1,30 @@
+// Parity, random words and random numbers below a bound.
+#include "arith.h"
+#include "host/random_source.h"
+
+namespace arith {
+
+int odd(const word* n) { return static_cast<uint>(n[1]) & 1; }
+
+int rand16() {
+  // The source gives 15 bits; two draws, the first shifted, fill 16.
+  const unsigned a = static_cast<unsigned>(host::random15());
+  const unsigned b = static_cast<unsigned>(host::random15());
+  return static_cast<int>(((a << 1) ^ b) & 0xFFFFu);
+}
+
+void BigRand(const word* k, word* r) {
+  const uint m = static_cast<uint>(k[0]) & static_cast<uint>(~kSignBit);
+  const int limbs = DIV2(m);
+  r[0] = static_cast<word>(m);
+  for (int i = 1; i <= limbs; ++i) r[i] = static_cast<word>(rand16());
+  int top = limbs;
+  while (top > 1 && r[top] == 0) --top;
+  r[0] = static_cast<word>(2 * top);
+  // The quotient of an L-limb number by an L-limb bound has one limb, but
+  // udiv may store up to two.
+  big dummy_quot;
+  udiv(r, k, dummy_quot, r);
+}
+
+}  // namespace arith
