@@ -59,7 +59,8 @@ struct Ran {
   std::map<std::string, Files> dirs;  // every file afterwards, by directory
 };
 
-// Lays `dirs` out below a fresh working directory ("." is the working
+// Lays `dirs` out, with a directory, a FIFO and a link named like sequence
+// files in each, below a fresh working directory ("." is the working
 // directory itself), runs seqaudit there with `args` and the directory
 // names, and takes every file afterwards.
 Ran run_on(const std::map<std::string, Files>& dirs, std::vector<std::string> args,
@@ -68,6 +69,10 @@ Ran run_on(const std::map<std::string, Files>& dirs, std::vector<std::string> ar
   for (const auto& [dir, files] : dirs) {
     if (dir != ".") std::filesystem::create_directory(work / dir);
     for (const auto& [name, bytes] : files) work.put(dir + "/" + name, bytes);
+    // Entries named like sequence files that are none: never opened.
+    std::filesystem::create_directory(work / dir + "/5.alq");
+    ::mkfifo((work / dir + "/6.alq").c_str(), 0644);
+    std::filesystem::create_symlink(work / dir + "/2010.alq", work / dir + "/8.alq");
     if (dir != ".") args.push_back(dir);
   }
   if (!unreadable.empty()) ::chmod((work / unreadable).c_str(), 0);
