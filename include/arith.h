@@ -341,7 +341,7 @@ struct StopCheck {
 // One curve of the elliptic-curve method on the odd n > 1 (below 2^784):
 // the Montgomery curve of Suyama's parameter sigma (6 or more, below n),
 // stage 1 with every prime power up to b1, stage 2 with the primes above b1
-// up to b2 (b1 >= 2310, b1 <= b2 < 2^34). Returns 1 with the divisor f,
+// up to b2 (1155 <= b1 <= b2 < 2^34). Returns 1 with the divisor f,
 // 1 < f <= n, that the curve found (n itself when every prime of n was found
 // at once); 0 with f = 1 when it found nothing; -1 with f = 1 when stop
 // ended it. The same arguments always give the same result.
