@@ -91,7 +91,7 @@ class Curve {
     m_.mul(t, s, r.z);
   }
 
-  // r = p + q, given diff = p - q; r may be p or q, not diff.
+  // r = p + q, given diff = p - q; r may be any of them.
   void add(const Point<K>& p, const Point<K>& q, const Point<K>& diff, Point<K>& r) const {
     u64 a[K], b[K], c[K], d[K];
     m_.sub(p.x, p.z, a);
@@ -104,8 +104,9 @@ class Curve {
     m_.sub(a, c, d);
     m_.sqr(b, b);
     m_.sqr(d, d);
+    m_.mul(diff.x, d, d);
     m_.mul(diff.z, b, r.x);
-    m_.mul(diff.x, d, r.z);
+    for (int j = 0; j < K; ++j) r.z[j] = d[j];
   }
 
   // p = k p for k >= 1, by Montgomery's ladder.
@@ -177,34 +178,209 @@ class Curve {
   u64 a24_[K];
 };
 
-// Polls the stop check once in this many steps: each step is a few
-// thousand products at most, so the answer comes within milliseconds.
-constexpr int kPollEvery = 64;
+// Montgomery's PRAC: k p for an odd prime k by a Lucas chain near the
+// golden ratio, a fifth cheaper than the ladder. The chain keeps points
+// A = x p, B = y p and C = +-(x - y) p with k = d x + e y, and rewrites (d, e)
+// by the first rule that applies until d = e = 1.
+//
+// The chain's start r = k v is tried for several v near 1 / phi and the
+// cheapest taken; the costs count an addition as 6 products, a doubling as 5.
+constexpr double kRatios[] = {0.61803398874989485, 0.72360679774997897, 0.58017872829546410,
+                              0.63283980608870629, 0.61242994950949500, 0.62018198080741576};
+constexpr int kAdd = 6;
+constexpr int kDouble = 5;
 
-// Stage 1: q = (product of all prime powers up to b1) q. 1 when a curve
-// operation found a divisor, -1 when stopped, 0 otherwise.
+// The rule for (d, e), d > e, and what it makes of them; returns its cost.
+int prac_rule(std::uint64_t& d, std::uint64_t& e, int& rule) {
+  if (d - e <= e / 4 && (d + e) % 3 == 0) {
+    rule = 1;
+    d = (2 * d - e) / 3;
+    e = (e - d) / 2;
+    return 3 * kAdd;
+  }
+  if (d - e <= e / 4 && (d - e) % 6 == 0) {
+    rule = 2;
+    d = (d - e) / 2;
+    return kAdd + kDouble;
+  }
+  if ((d + 3) / 4 <= e) {
+    rule = 3;
+    d -= e;
+    return kAdd;
+  }
+  if ((d + e) % 2 == 0) {
+    rule = 4;
+    d = (d - e) / 2;
+    return kAdd + kDouble;
+  }
+  if (d % 2 == 0) {
+    rule = 5;
+    d /= 2;
+    return kAdd + kDouble;
+  }
+  if (d % 3 == 0) {
+    rule = 6;
+    d = d / 3 - e;
+    return 3 * kAdd + kDouble;
+  }
+  if ((d + e) % 3 == 0) {
+    rule = 7;
+    d = (d - 2 * e) / 3;
+    return 3 * kAdd + kDouble;
+  }
+  if ((d - e) % 3 == 0) {
+    rule = 8;
+    d = (d - e) / 3;
+    return 3 * kAdd + kDouble;
+  }
+  rule = 9;
+  e /= 2;
+  return kAdd + kDouble;
+}
+
+std::uint64_t prac_start(std::uint64_t k, double v) {
+  return static_cast<std::uint64_t>(static_cast<double>(k) * v + 0.5);
+}
+
+// The cost of the chain for k from the start r; more than any real chain
+// when it does not end at d = e = 1.
+int prac_cost(std::uint64_t k, std::uint64_t r) {
+  std::uint64_t d = k - r;
+  std::uint64_t e = 2 * r - k;
+  int cost = kDouble + kAdd;
+  while (d != e) {
+    if (d < e) std::swap(d, e);
+    int rule;
+    cost += prac_rule(d, e, rule);
+  }
+  return d == 1 ? cost : 1 << 30;
+}
+
+// The cheapest start for each odd prime, the same for every curve: kept for
+// the primes below the table's room, in the order stage 1 meets them.
+class PracStarts {
+ public:
+  static constexpr int kRoom = 1 << 18;  // odd primes up to 3.6e6
+
+  // k is the index-th odd prime.
+  std::uint64_t start(int index, std::uint64_t k) {
+    if (index < known_) return prac_start(k, kRatios[best_[index]]);
+    int best = 0;
+    int best_cost = prac_cost(k, prac_start(k, kRatios[0]));
+    for (int i = 1; i < static_cast<int>(sizeof kRatios / sizeof kRatios[0]); ++i) {
+      const int cost = prac_cost(k, prac_start(k, kRatios[i]));
+      if (cost < best_cost) {
+        best_cost = cost;
+        best = i;
+      }
+    }
+    if (index == known_ && index < kRoom) best_[known_++] = static_cast<std::uint8_t>(best);
+    return prac_start(k, kRatios[best]);
+  }
+
+ private:
+  int known_ = 0;
+  std::uint8_t best_[kRoom];
+};
+
+PracStarts prac_starts;
+
+template <int K>
+void prac(const Curve<K>& c, std::uint64_t k, std::uint64_t r, Point<K>& p) {
+  std::uint64_t d = k - r;
+  std::uint64_t e = 2 * r - k;
+  Point<K> a;
+  Point<K> b = p;
+  Point<K> cc = p;
+  Point<K> t;
+  Point<K> t2;
+  c.dbl(p, a);
+  while (d != e) {
+    if (d < e) {
+      std::swap(d, e);
+      std::swap(a, b);
+    }
+    int rule;
+    prac_rule(d, e, rule);
+    switch (rule) {
+      case 1:
+        c.add(a, b, cc, t);
+        c.add(t, a, b, t2);
+        c.add(b, t, a, b);
+        a = t2;
+        break;
+      case 2:
+      case 4:
+        c.add(a, b, cc, b);
+        c.dbl(a, a);
+        break;
+      case 3:
+        c.add(b, a, cc, t);
+        cc = b;
+        b = t;
+        break;
+      case 5:
+        c.add(cc, a, b, cc);
+        c.dbl(a, a);
+        break;
+      case 6:
+        c.dbl(a, t);
+        c.add(a, b, cc, t2);
+        c.add(t, a, a, a);
+        c.add(t, t2, cc, t);
+        cc = b;
+        b = t;
+        break;
+      case 7:
+        c.add(a, b, cc, t);
+        c.add(t, a, b, b);
+        c.dbl(a, t);
+        c.add(a, t, a, a);
+        break;
+      case 8:
+        c.add(a, b, cc, t);
+        c.add(cc, a, b, cc);
+        b = t;
+        c.dbl(a, t);
+        c.add(a, t, a, a);
+        break;
+      default:
+        c.add(cc, b, a, cc);
+        c.dbl(b, b);
+        break;
+    }
+  }
+  c.add(a, b, cc, p);
+}
+
+// Polls the stop check once in this many primes: the answer comes within
+// milliseconds.
+constexpr int kPollEvery = 256;
+
+// Stage 1: q = (product of all prime powers up to b1) q. -1 when stopped,
+// 0 otherwise.
 template <int K>
 int stage1(const Curve<K>& c, long b1, Point<K>& q, StopCheck stop) {
   PrimeWindow window;
-  // Prime powers are gathered into one word, so the ladder starts less often.
-  std::uint64_t k = 1;
-  int steps = 0;
+  int primes = 0;  // odd primes
   for (long lo = 0; lo <= b1; lo += PrimeWindow::kSpan) {
     const long len = b1 + 1 - lo < PrimeWindow::kSpan ? b1 + 1 - lo : PrimeWindow::kSpan;
     window.sieve(lo, len);
     for (long p = lo; p < lo + len; ++p) {
       if (!window.prime(p)) continue;
-      std::uint64_t pe = static_cast<std::uint64_t>(p);
-      while (pe <= static_cast<std::uint64_t>(b1 / p)) pe *= static_cast<std::uint64_t>(p);
-      if (k > ~std::uint64_t{0} / pe) {
-        c.multiply(k, q);
-        k = 1;
-        if (++steps % kPollEvery == 0 && stop()) return -1;
+      if (p == 2) {
+        for (long pe = 2; pe <= b1; pe *= 2) c.dbl(q, q);
+        continue;
       }
-      k *= pe;
+      const auto k = static_cast<std::uint64_t>(p);
+      const std::uint64_t r = prac_starts.start(primes, k);
+      for (long pe = p; pe <= b1; pe *= p) {
+        prac(c, k, r, q);
+        if (pe > b1 / p) break;
+      }
+      if (++primes % kPollEvery == 0 && stop()) return -1;
     }
   }
-  c.multiply(k, q);
   return 0;
 }
 
