@@ -109,6 +109,12 @@ class Curve {
     for (int j = 0; j < K; ++j) r.z[j] = d[j];
   }
 
+  void triple(Point<K>& p) const {
+    Point<K> t;
+    dbl(p, t);
+    add(p, t, p, p);
+  }
+
   // p = k p for k >= 1, by Montgomery's ladder.
   void multiply(std::uint64_t k, Point<K>& p) const {
     if (k == 1) return;
@@ -334,15 +340,13 @@ void prac(const Curve<K>& c, std::uint64_t k, std::uint64_t r, Point<K>& p) {
       case 7:
         c.add(a, b, cc, t);
         c.add(t, a, b, b);
-        c.dbl(a, t);
-        c.add(a, t, a, a);
+        c.triple(a);
         break;
       case 8:
         c.add(a, b, cc, t);
         c.add(cc, a, b, cc);
         b = t;
-        c.dbl(a, t);
-        c.add(a, t, a, a);
+        c.triple(a);
         break;
       default:
         c.add(cc, b, a, cc);
