@@ -488,8 +488,14 @@ int stage2(const Curve<K>& c, long b1, long b2, const Point<K>& q, word* f, Stop
 
   Point<K> giants[kGiantBatch];
   u64 giant_x[kGiantBatch][K];
-  u64 acc[K];
-  for (int j = 0; j < K; ++j) acc[j] = m.one[j];
+  // Products into several accumulators in turn: each product waits only for
+  // the one before the last few, so their latencies overlap.
+  constexpr int kLanes = 4;
+  u64 acc[kLanes][K];
+  for (auto& lane : acc) {
+    for (int j = 0; j < K; ++j) lane[j] = m.one[j];
+  }
+  int lane = 0;
   for (long first = i0; first <= i_end; first += kGiantBatch) {
     const int count = static_cast<int>(i_end - first + 1 < kGiantBatch ? i_end - first + 1 : kGiantBatch);
     for (int t = 0; t < count; ++t) {
@@ -513,13 +519,18 @@ int stage2(const Curve<K>& c, long b1, long b2, const Point<K>& q, word* f, Stop
           const int b = static_cast<int>(64 * w) + std::countr_zero(bits);
           u64 d[K];
           m.sub(giant_x[t], baby_x[b], d);
-          m.mul(acc, d, acc);
+          m.mul(acc[lane], d, acc[lane]);
+          lane = (lane + 1) % kLanes;
         }
       }
     }
     // A gcd per batch: an early end, and less risk that every prime of n
     // comes at once.
-    if (c.shares(acc, f)) return 1;
+    for (int i = 1; i < kLanes; ++i) m.mul(acc[0], acc[i], acc[0]);
+    for (int i = 1; i < kLanes; ++i) {
+      for (int j = 0; j < K; ++j) acc[i][j] = m.one[j];
+    }
+    if (c.shares(acc[0], f)) return 1;
     if (stop()) return -1;
   }
   return 0;
