@@ -327,8 +327,10 @@ void set_environment(const Environment& e);
 
 // ---------------------------------------------------------------------------
 // Factoring large numbers completely: the elliptic-curve method and a driver.
-// These hold no state between calls and allocate nothing; a long run is
-// watched through the callbacks given to it, not through the console.
+// They allocate nothing and print nothing: a long run is watched through the
+// callbacks given to it. What they keep from call to call depends only on
+// the bounds (the primes that stage 2 pairs, the chains of stage 1), one set
+// per thread.
 
 // A question put between the steps of a long computation, many times a
 // second: true ends it. Empty (ask null) never ends it.
@@ -339,7 +341,7 @@ struct StopCheck {
 };
 
 // One curve of the elliptic-curve method on the odd n > 1 (below 2^784):
-// the Montgomery curve of Suyama's parameter sigma (6 or more, below n),
+// the Montgomery curve of Suyama's parameter sigma (6 or more, taken mod n),
 // stage 1 with every prime power up to b1, stage 2 with the primes above b1
 // up to b2 (1155 <= b1 <= b2 < 2^34). Returns 1 with the divisor f,
 // 1 < f <= n, that the curve found (n itself when every prime of n was found
@@ -373,8 +375,8 @@ enum class FactorEnd { complete, out_of_time, stopped };
 // appended to the list after its *q entries, each once with its exponent, in
 // the order found, and divided out of nn. complete: nn = 1. out_of_time or
 // stopped: nn is the part left unfactored, a composite, and everything
-// appended stays valid. Small factors are found too, but slowly compared
-// with trial division, which the caller is expected to have done.
+// appended stays valid. Primes below 1000 are divided out first; those up to
+// 65536 are the caller's to divide out, as rho would find them one by one.
 FactorEnd factor_completely(word* nn, const FactorWatch& watch, big* p, int* alfa, int* q);
 
 }  // namespace arith

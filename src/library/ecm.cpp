@@ -266,7 +266,7 @@ int prac_cost(std::uint64_t k, std::uint64_t r) {
 // the primes below the table's room, in the order stage 1 meets them.
 class PracStarts {
  public:
-  static constexpr int kRoom = 1 << 18;  // odd primes up to 3.6e6
+  static constexpr int kRoom = 1 << 17;  // odd primes up to 1.78e6
 
   // k is the index-th odd prime.
   std::uint64_t start(int index, std::uint64_t k) {
@@ -289,7 +289,8 @@ class PracStarts {
   std::uint8_t best_[kRoom];
 };
 
-PracStarts prac_starts;
+// Each thread has its own, as of every table the curves keep.
+thread_local PracStarts prac_starts;
 
 template <int K>
 void prac(const Curve<K>& c, std::uint64_t k, std::uint64_t r, Point<K>& p) {
@@ -439,7 +440,7 @@ class PairTable {
   Mask masks_[kRoom];
 };
 
-PairTable pair_table;
+thread_local PairTable pair_table;
 
 // Stage 2 as described at the top. 1 with f when a divisor was found, 0
 // with nothing, -1 when stopped.
