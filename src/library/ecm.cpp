@@ -3,11 +3,13 @@
 // and starting point, which gives every curve a group order divisible by 12.
 //
 // Stage 1 multiplies the point by every prime power up to b1. Stage 2 looks
-// for one more prime p in (b1, b2]: with p = i D +- j, the point was of order
-// p exactly when x(i D Q) = x(j Q), so the product of all the differences
-// x(G_i) - x(j Q) for the pairs that hold a prime shares that factor with n.
-// The baby steps j Q and the giant steps G_i = i D Q are brought to z = 1 in
-// batches, which turns each pair into one product.
+// for one more prime p in (b1, b2]: if the point Q left by stage 1 has order
+// p = i D +- j modulo a prime of n, then i D Q = -+j Q there, so x(i D Q) and
+// x(j Q) agree modulo that prime, and the product of the differences
+// x(G_i) - x(j Q) over the pairs (i, j) that hold a prime shares it with n.
+// One pair covers both i D - j and i D + j. The baby steps j Q and the giant
+// steps G_i = i D Q are brought to z = 1 in batches, which turns each pair
+// into one product.
 #include <array>
 #include <bit>
 #include <cstddef>
