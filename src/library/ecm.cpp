@@ -400,35 +400,37 @@ class PairTable {
   using Mask = std::array<std::uint64_t, (kBabies + 63) / 64>;
   static constexpr long kRoom = 1L << 16;  // giant steps; b2 up to 1.5e8
 
-  // The masks of giants first .. first + count - 1, count <= kGiantBatch,
-  // of a stage 2 whose last giant is i_end.
-  const Mask* masks(long b1, long b2, const int* baby_j, long i_end, long first, int count) {
-    if (b1 != b1_ || b2 != b2_ || first < from_ || first + count > to_) {
+  // The masks of giants first .. first + count - 1, count <= kGiantBatch.
+  // Stage 2 asks for its batches in order, so the table grows by at most
+  // one batch per call, and a call never takes long.
+  const Mask* masks(long b1, long b2, const int* baby_j, long first, int count) {
+    if (b1 != b1_ || b2 != b2_ || first < from_ || first > to_ || first + count - from_ > kRoom) {
       b1_ = b1;
       b2_ = b2;
       from_ = first;
-      to_ = i_end + 1 - first <= kRoom ? i_end + 1 : first + count;
-      build(baby_j);
+      to_ = first;
+    }
+    if (first + count > to_) {
+      build(baby_j, to_, first + count);
+      to_ = first + count;
     }
     return masks_ + (first - from_);
   }
 
  private:
-  void build(const int* baby_j) {
-    for (long first = from_; first < to_; first += kGiantBatch) {
-      const long last = first + kGiantBatch < to_ ? first + kGiantBatch : to_;
-      window_.sieve(first * kD - kD / 2, (last - first + 1) * kD);
-      for (long i = first; i < last; ++i) {
-        Mask& mask = masks_[i - from_];
-        mask.fill(0);
-        const long centre = i * kD;
-        for (int b = 0; b < kBabies; ++b) {
-          const long below = centre - baby_j[b];
-          const long above = centre + baby_j[b];
-          if ((below > b1_ && below <= b2_ && window_.prime(below)) ||
-              (above > b1_ && above <= b2_ && window_.prime(above))) {
-            mask[static_cast<std::size_t>(b / 64)] |= std::uint64_t{1} << (b % 64);
-          }
+  // Giants first .. last - 1, at most a batch of them.
+  void build(const int* baby_j, long first, long last) {
+    window_.sieve(first * kD - kD / 2, (last - first + 1) * kD);
+    for (long i = first; i < last; ++i) {
+      Mask& mask = masks_[i - from_];
+      mask.fill(0);
+      const long centre = i * kD;
+      for (int b = 0; b < kBabies; ++b) {
+        const long below = centre - baby_j[b];
+        const long above = centre + baby_j[b];
+        if ((below > b1_ && below <= b2_ && window_.prime(below)) ||
+            (above > b1_ && above <= b2_ && window_.prime(above))) {
+          mask[static_cast<std::size_t>(b / 64)] |= std::uint64_t{1} << (b % 64);
         }
       }
     }
@@ -515,7 +517,7 @@ int stage2(const Curve<K>& c, long b1, long b2, const Point<K>& q, word* f, Stop
       }
     }
     if (!c.normalise(giants, count, giant_x, f)) return 1;
-    const PairTable::Mask* masks = pair_table.masks(b1, b2, baby_j, i_end, first, count);
+    const PairTable::Mask* masks = pair_table.masks(b1, b2, baby_j, first, count);
     for (int t = 0; t < count; ++t) {
       for (std::size_t w = 0; w < masks[t].size(); ++w) {
         for (std::uint64_t bits = masks[t][w]; bits != 0; bits &= bits - 1) {
