@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "arith.h"
+#include "kernel/contracts.h"
 #include "kernel/limbs.h"
 #include "library/short_rho.h"
 
@@ -143,6 +144,7 @@ class Parts {
 }  // namespace
 
 FactorEnd factor_completely(word* nn, const FactorWatch& watch, big* p, int* alfa, int* q) {
+  ARITH_EXPECT(contract::magnitude(nn, kBigLimbs) && UCMP(nn, one) >= 0 && *q >= 0);
   Run run(watch);
   Parts parts(nn, p, alfa, q);
   // Trial division by the odd numbers is enough: a composite candidate's
