@@ -325,4 +325,58 @@ struct Environment {
 // Takes `e` for every later call, its empty parts replaced by the defaults.
 void set_environment(const Environment& e);
 
+// ---------------------------------------------------------------------------
+// Factoring large numbers completely: the elliptic-curve method and a driver.
+// They allocate nothing and print nothing: a long run is watched through the
+// callbacks given to it. What they keep from call to call depends only on
+// the bounds (the primes that stage 2 pairs, the chains of stage 1), one set
+// per thread.
+
+// A question put between the steps of a long computation, many times a
+// second: true ends it. Empty (ask null) never ends it.
+struct StopCheck {
+  bool (*ask)(void* context) = nullptr;
+  void* context = nullptr;
+  bool operator()() const { return ask != nullptr && ask(context); }
+};
+
+// One curve of the elliptic-curve method on the odd n > 1 (below 2^784):
+// the Montgomery curve of Suyama's parameter sigma (6 or more, taken mod n),
+// stage 1 with every prime power up to b1, stage 2 with the primes above b1
+// up to b2 (1155 <= b1 <= b2 < 2^34). Returns 1 with the divisor f,
+// 1 < f <= n, that the curve found (n itself when every prime of n was found
+// at once); 0 with f = 1 when it found nothing; -1 with f = 1 when stop
+// ended it. The same arguments always give the same result.
+int ecm_curve(const word* n, std::uint64_t sigma, long b1, long b2, word* f, StopCheck stop = {});
+
+// What a run of `factor_completely` reports as it goes.
+struct FactorProgress {
+  const char* method;  // "rho" or "ecm"
+  int digits;          // decimal digits of the composite being split
+  long b1;             // the curves' stage-1 bound; 0 for rho
+  int curve;           // the curve begun at this bound, from 1
+  int curves;          // the curves planned at this bound
+};
+
+struct FactorWatch {
+  double seconds = 60;  // the time the run may take; 0 or less: no limit
+  StopCheck stop;       // asked between steps; true ends the run
+  // Told at the start of each method and of each curve; may be null.
+  void (*progress)(void* context, const FactorProgress& now) = nullptr;
+  void* context = nullptr;
+  std::uint64_t seed = 0;  // chooses the curves: the same seed, the same run
+};
+
+enum class FactorEnd { complete, out_of_time, stopped };
+
+// Factors nn >= 1 into primes (probable primes, by `primTestP`): a short
+// Pollard rho, then curves of the elliptic-curve method with stage-1 bounds
+// rising from 2000 (2000, 11000, 50000, 250000, 1e6, ...). The primes are
+// appended to the list after its *q entries, each once with its exponent, in
+// the order found, and divided out of nn. complete: nn = 1. out_of_time or
+// stopped: nn is the part left unfactored, a composite, and everything
+// appended stays valid. Primes below 1000 are divided out first; those up to
+// 65536 are the caller's to divide out, as rho would find them one by one.
+FactorEnd factor_completely(word* nn, const FactorWatch& watch, big* p, int* alfa, int* q);
+
 }  // namespace arith

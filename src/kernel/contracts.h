@@ -57,6 +57,19 @@ inline bool result_apart(const word* z, int z_words, const word* x, const word* 
   return same_or_apart(x, words(x), z, z_words) && (y == nullptr || same_or_apart(y, words(y), z, z_words));
 }
 
+// The same for arrays of `a_n` and `b_n` 64-bit digits (kernel/digits.h).
+inline bool digits_same_or_apart(const std::uint64_t* a, int a_n, const std::uint64_t* b, int b_n) {
+  const auto pa = reinterpret_cast<std::uintptr_t>(a);
+  const auto pb = reinterpret_cast<std::uintptr_t>(b);
+  return pa == pb || pa + sizeof *a * static_cast<unsigned>(a_n) <= pb ||
+         pb + sizeof *b * static_cast<unsigned>(b_n) <= pa;
+}
+
+// Arrays of digits that do not overlap at all.
+inline bool digits_apart(const std::uint64_t* a, int a_n, const std::uint64_t* b, int b_n) {
+  return a != b && digits_same_or_apart(a, a_n, b, b_n);
+}
+
 }  // namespace arith::contract
 
 #ifdef SEQAUDIT_CONTRACTS

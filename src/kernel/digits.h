@@ -14,13 +14,19 @@
 
 #include <cstdint>
 
+#include "kernel/contracts.h"
+
 namespace arith::digits {
 
 using u64 = std::uint64_t;
 __extension__ typedef unsigned __int128 u128;
 
+using contract::digits_apart;
+using contract::digits_same_or_apart;
+
 // r = x + y, n digits; returns the carry (0 or 1). r may be x, y or both.
 inline u64 add_n(u64* r, const u64* x, const u64* y, int n) {
+  ARITH_EXPECT(n >= 1 && digits_same_or_apart(r, n, x, n) && digits_same_or_apart(r, n, y, n));
   u64 carry = 0;
   for (int i = 0; i < n; ++i) {
     const u128 v = u128{x[i]} + y[i] + carry;
@@ -33,6 +39,7 @@ inline u64 add_n(u64* r, const u64* x, const u64* y, int n) {
 // r = x + d, n >= 0 digits; returns the carry. r may be x. Only the carry
 // goes on up; once it is spent the rest is copied, or in place left alone.
 inline u64 add_1(u64* r, const u64* x, int n, u64 d) {
+  ARITH_EXPECT(n >= 0 && digits_same_or_apart(r, n, x, n));
   int i = 0;
   for (; i < n && d != 0; ++i) {
     const u64 v = x[i] + d;
@@ -46,11 +53,13 @@ inline u64 add_1(u64* r, const u64* x, int n, u64 d) {
 
 // r = x + y, nx >= ny digits (r has nx); returns the carry. r may be x or y.
 inline u64 add(u64* r, const u64* x, int nx, const u64* y, int ny) {
+  ARITH_EXPECT(nx >= ny && ny >= 1 && digits_same_or_apart(r, nx, x, nx) && digits_same_or_apart(r, nx, y, ny));
   return add_1(r + ny, x + ny, nx - ny, add_n(r, x, y, ny));
 }
 
 // r = x - y, n digits; returns the borrow (0 or 1). r may be x, y or both.
 inline u64 sub_n(u64* r, const u64* x, const u64* y, int n) {
+  ARITH_EXPECT(n >= 1 && digits_same_or_apart(r, n, x, n) && digits_same_or_apart(r, n, y, n));
   u64 borrow = 0;
   for (int i = 0; i < n; ++i) {
     const u64 a = x[i];
@@ -64,6 +73,7 @@ inline u64 sub_n(u64* r, const u64* x, const u64* y, int n) {
 
 // r = x - d, n >= 0 digits; returns the borrow. r may be x.
 inline u64 sub_1(u64* r, const u64* x, int n, u64 d) {
+  ARITH_EXPECT(n >= 0 && digits_same_or_apart(r, n, x, n));
   int i = 0;
   for (; i < n && d != 0; ++i) {
     const u64 a = x[i];
@@ -77,11 +87,13 @@ inline u64 sub_1(u64* r, const u64* x, int n, u64 d) {
 
 // r = x - y, nx >= ny digits (r has nx); returns the borrow. r may be x or y.
 inline u64 sub(u64* r, const u64* x, int nx, const u64* y, int ny) {
+  ARITH_EXPECT(nx >= ny && ny >= 1 && digits_same_or_apart(r, nx, x, nx) && digits_same_or_apart(r, nx, y, ny));
   return sub_1(r + ny, x + ny, nx - ny, sub_n(r, x, y, ny));
 }
 
 // r = x * m, n digits; returns the high digit. r may be x.
 inline u64 mul_1(u64* r, const u64* x, int n, u64 m) {
+  ARITH_EXPECT(n >= 1 && digits_same_or_apart(r, n, x, n));
   u64 carry = 0;
   for (int i = 0; i < n; ++i) {
     const u128 v = u128{x[i]} * m + carry;
@@ -93,6 +105,7 @@ inline u64 mul_1(u64* r, const u64* x, int n, u64 m) {
 
 // r = r + x * m, n digits; returns the high digit. r and x must not overlap.
 inline u64 addmul_1(u64* r, const u64* x, int n, u64 m) {
+  ARITH_EXPECT(n >= 1 && digits_apart(r, n, x, n));
   u64 carry = 0;
   for (int i = 0; i < n; ++i) {
     const u128 v = u128{x[i]} * m + r[i] + carry;
@@ -105,6 +118,7 @@ inline u64 addmul_1(u64* r, const u64* x, int n, u64 m) {
 // r = r - x * m, n digits; returns what is still to be taken from the digit
 // above r. r and x must not overlap.
 inline u64 submul_1(u64* r, const u64* x, int n, u64 m) {
+  ARITH_EXPECT(n >= 1 && digits_apart(r, n, x, n));
   u64 carry = 0;
   for (int i = 0; i < n; ++i) {
     const u128 p = u128{x[i]} * m + carry;
@@ -119,6 +133,7 @@ inline u64 submul_1(u64* r, const u64* x, int n, u64 m) {
 
 // 1, 0 or -1 as x >, =, < y, both of n digits.
 inline int cmp(const u64* x, const u64* y, int n) {
+  ARITH_EXPECT(n >= 1);
   for (int i = n - 1; i >= 0; --i)
     if (x[i] != y[i]) return x[i] > y[i] ? 1 : -1;
   return 0;
@@ -127,6 +142,7 @@ inline int cmp(const u64* x, const u64* y, int n) {
 // The digits of x that are in use: n less the zero digits on top, but at
 // least one, since zero is held as one zero digit.
 inline int normalized(const u64* x, int n) {
+  ARITH_EXPECT(n >= 1);
   while (n > 1 && x[n - 1] == 0) --n;
   return n;
 }
@@ -134,6 +150,7 @@ inline int normalized(const u64* x, int n) {
 // r = x * y, the schoolbook product, nx + ny digits. r must not overlap
 // either operand; x and y may be the same array.
 inline void mul(u64* r, const u64* x, int nx, const u64* y, int ny) {
+  ARITH_EXPECT(nx >= 1 && ny >= 1 && digits_apart(r, nx + ny, x, nx) && digits_apart(r, nx + ny, y, ny));
   r[nx] = mul_1(r, x, nx, y[0]);
   for (int j = 1; j < ny; ++j) r[nx + j] = addmul_1(r + j, x, nx, y[j]);
 }
@@ -171,6 +188,7 @@ inline u64 divide(u64 hi, u64 lo, const Divisor& dv, u64& rem) {
 // q = (hi x) / d, where hi < d is a digit above the n digits of x; returns
 // the remainder. q may be x.
 inline u64 divrem_1(u64* q, const u64* x, int n, u64 hi, const Divisor& d) {
+  ARITH_EXPECT(n >= 1 && hi < d.d && d.d >> 63 != 0 && digits_same_or_apart(q, n, x, n));
   for (int i = n - 1; i >= 0; --i) q[i] = divide(hi, x[i], d, hi);
   return hi;
 }
@@ -181,6 +199,7 @@ inline u64 divrem_1(u64* q, const u64* x, int n, u64 hi, const Divisor& d) {
 // from the divisor's top digit and its second (0 for a one-digit divisor),
 // after Knuth: at most one too large.
 inline u64 estimate_digit(u64 u2, u64 u1, u64 u0, const Divisor& top, u64 second) {
+  ARITH_EXPECT(u2 <= top.d);
   u64 qhat;
   u64 rhat;
   bool rhat_fits = true;
@@ -203,6 +222,7 @@ inline u64 estimate_digit(u64 u2, u64 u1, u64 u0, const Divisor& top, u64 second
 // The window w (n + 1 digits) less qhat * d, d added back once if qhat was
 // one too large; returns the quotient digit. w and d must not overlap.
 inline u64 subtract_multiple(u64* w, const u64* d, int n, u64 qhat) {
+  ARITH_EXPECT(n >= 1 && digits_apart(w, n + 1, d, n));
   const u64 owed = submul_1(w, d, n, qhat);
   const u64 top = w[n];
   w[n] = top - owed;

@@ -17,118 +17,19 @@
 #include "kernel/limbs.h"
 #include "kernel/room.h"
 #include "library/long_division.h"
+#include "library/montgomery.h"
 
 namespace arith {
 
 namespace {
 
+using detail::kMaxWords;
+using detail::mont_mul;
+using detail::mont_sqr;
 using detail::u128;
 using detail::u64;
 
 bool low_bit_set(const word* x) { return (static_cast<uint>(x[1]) & 1u) != 0; }
-
-// --- Montgomery arithmetic modulo an odd n of at most 49 limbs --------------
-//
-// The word count K of the modulus is a template argument, so that the loops
-// of the small sizes, the checker's usual ones, unroll into straight code.
-
-constexpr int kMaxWords = detail::kBigDigits;
-
-// A column sum of products: a 128-bit accumulator and a count of its
-// overflows, which is the third word.
-struct Column {
-  u128 acc = 0;
-  u64 over = 0;
-  void add(u64 x, u64 y) {
-    const u128 p = u128{x} * y;
-    acc += p;
-    over += static_cast<u64>(acc < p);
-  }
-  void add(const Column& c) {
-    acc += c.acc;
-    over += c.over + static_cast<u64>(acc < c.acc);
-  }
-  void twice() {
-    over = over << 1 | static_cast<u64>(acc >> 127);
-    acc <<= 1;
-  }
-  u64 low() const { return static_cast<u64>(acc); }
-  // Moves on to the next column: the low word is done.
-  void next() {
-    acc = acc >> 64 | u128{over} << 64;
-    over = 0;
-  }
-};
-
-// The column-wise Montgomery reduction of a product whose columns `column(i)`
-// supplies (i = 0 .. 2K - 2): out = product / 2^(64K) mod n, for a product
-// below n 2^(64K). The multiples of n that clear the low words are found and
-// added column by column along with the product, so no product waits on the
-// carries of another.
-//
-// Every loop of the columns runs a number of times fixed by K. Unrolled
-// whole (32 covers the 25 columns of 13 words), they are straight code
-// without loop control between the products, which took a fifth of the time
-// of a power at 6 and 13 words; the compiler does not go that far unasked.
-template <int K, class Columns>
-void mont_columns(const u64* n, u64 ninv, Columns column, u64* out) {
-  u64 m[K];
-  u64 r[K + 1];
-  Column c;
-  #pragma GCC unroll 32
-  for (int i = 0; i < K; ++i) {
-    c.add(column(i));
-    #pragma GCC unroll 32
-    for (int j = 0; j < i; ++j) c.add(m[j], n[i - j]);
-    m[i] = c.low() * ninv;
-    c.add(m[i], n[0]);  // the low word is now zero
-    c.next();
-  }
-  #pragma GCC unroll 32
-  for (int i = K; i < 2 * K - 1; ++i) {
-    c.add(column(i));
-    #pragma GCC unroll 32
-    for (int j = i - K + 1; j < K; ++j) c.add(m[j], n[i - j]);
-    r[i - K] = c.low();
-    c.next();
-  }
-  r[K - 1] = c.low();
-  r[K] = static_cast<u64>(c.acc >> 64);
-  // The result is below 2n: one subtraction at most.
-  if (r[K] != 0 || digits::cmp(r, n, K) >= 0) {
-    digits::sub_n(out, r, n, K);
-  } else {
-    for (int j = 0; j < K; ++j) out[j] = r[j];
-  }
-}
-
-// out = a * b / 2^(64K) mod n, for a, b < n; out may be a or b.
-template <int K>
-void mont_mul(const u64* n, u64 ninv, const u64* a, const u64* b, u64* out) {
-  mont_columns<K>(n, ninv, [a, b](int i) {
-    Column c;
-    const int first = i < K ? 0 : i - K + 1;
-    const int last = i < K ? i : K - 1;
-    #pragma GCC unroll 32
-    for (int j = first; j <= last; ++j) c.add(a[j], b[i - j]);
-    return c;
-  }, out);
-}
-
-// out = a^2 / 2^(64K) mod n, for a < n; out may be a. The products of two
-// different words are formed once and doubled.
-template <int K>
-void mont_sqr(const u64* n, u64 ninv, const u64* a, u64* out) {
-  mont_columns<K>(n, ninv, [a](int i) {
-    Column c;
-    const int first = i < K ? 0 : i - K + 1;
-    #pragma GCC unroll 32
-    for (int j = first; j < i - j; ++j) c.add(a[j], a[i - j]);
-    c.twice();
-    if (i % 2 == 0) c.add(a[i / 2], a[i / 2]);
-    return c;
-  }, out);
-}
 
 // Products by a digit c < 2^63 modulo n of K words, each reduced by one step
 // of long division. The product is below c n, so its quotient by n is below

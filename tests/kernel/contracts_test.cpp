@@ -3,10 +3,12 @@
 // the checks are compiled out, not even evaluated.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 
 #include "arith.h"
 #include "kernel/contracts.h"
+#include "kernel/digits.h"
 
 namespace {
 
@@ -78,6 +80,14 @@ TEST(Contracts, EachKindOfBreachEndsTheProgramAtTheCall) {
          room[0] = 2;
          room[1] = 9;
          arith::BigUnsSqrt(room, room);
+       }},
+      {"digit arrays partly over each other", [] {
+         static std::uint64_t d[4] = {1, 2, 3, 4};
+         arith::digits::add_n(d + 1, d, d, 3);
+       }},
+      {"a multiply-accumulate over its operand", [] {
+         static std::uint64_t d[2] = {1, 2};
+         arith::digits::addmul_1(d, d, 2, 3);
        }},
   };
   for (const Broken& c : cases) EXPECT_DEATH(c.call(), "contract broken") << c.what;

@@ -1,0 +1,29 @@
+// The primes of a window of consecutive numbers, by a sieve with the primes
+// below 2^17, so any window below 2^34 is exact. The factoring methods walk
+// their bounds in such windows, which keeps the memory fixed however far the
+// bounds go.
+#pragma once
+
+#include <cstdint>
+
+namespace arith::detail {
+
+class PrimeWindow {
+ public:
+  static constexpr long kSpan = 1L << 19;  // numbers in one window
+  static constexpr long kLimit = 1L << 34;  // first number not sieved exactly
+
+  // Sieves [lo, lo + len), len at most kSpan, lo + len at most kLimit.
+  void sieve(long lo, long len);
+  // v lies in the window last sieved.
+  bool prime(long v) const {
+    const long i = v - lo_;
+    return (bits_[i >> 6] >> (i & 63) & 1) != 0;
+  }
+
+ private:
+  long lo_ = 0;
+  std::uint64_t bits_[kSpan / 64];
+};
+
+}  // namespace arith::detail
