@@ -236,6 +236,11 @@ extern uint pt[kPrimeCount];
 // Fills `pt` from the prime table file, or ends the program with a message.
 void read_primetable();
 
+// Bit i set when pt[i] divides n (n a `big`), for each of the 54 primes
+// below 256 (i < kSmallPrimeCount): the answers of TDIV1(n, pt[i]) == 0,
+// found with a few remainders by products of these primes.
+std::uint64_t small_prime_divisors(const word* n);
+
 // Computes the first kMax primes into `pt` and writes "primetab.bin" in the
 // working directory.
 void generate_primetable(int kMax);
@@ -248,6 +253,12 @@ void generate_primetable(int kMax);
 // be n itself. An f below 2 or an n of 0 appends (f, 0) and changes nothing
 // else, rather than dividing for ever or by zero.
 void reduce(word* f, word* n, word* sr, big* p, int* alfa, int* q);
+
+// reduce for a caller that never reads the square root, which is then not
+// taken: the same entry, the same n and f. `quotient`, when given, is n / f,
+// known exactly from the caller's own test that f divides n (f at least 2),
+// and the division that found it is not made again.
+void reduce_without_root(word* f, word* n, big* p, int* alfa, int* q, const word* quotient = nullptr);
 
 // s = sigma(n) - n from the complete list of n; s may be n. Ends the program
 // with "Error in sumdiv\n" and status 1 when sigma(n) does not exceed n.

@@ -1,5 +1,8 @@
 #include "checker/walk.h"
 
+#include <bit>
+#include <cstdint>
+
 #include "checker/limits.h"
 #include "checker/sequence_file.h"
 
@@ -32,8 +35,9 @@ class Walker {
   bool trial_division();
   void last_factor();
 
-  // factor enters the list with every power of it divided out of nn.
-  void add_factor(FactorOrigin origin);
+  // factor enters the list with every power of it divided out of nn;
+  // `quotient`, when given, is nn / factor, already found.
+  void add_factor(FactorOrigin origin, const word* quotient = nullptr);
   // The one way a finding leaves the walk; removals and insertions count
   // as repairs.
   void found(FindingKind kind, uint prime = 0);
@@ -49,16 +53,15 @@ class Walker {
   big factor_;     // the factor being tried or stored
   arith::wide qh_; // quotients of test divisions: one limb more than a term
   big rh_;         // their remainders
-  big sr_;         // the square roots that reduce leaves; not needed here
   big p_[kFactorListRoom];
   int alfa_[kFactorListRoom];
   FactorOrigin origin_[kFactorListRoom];
   int c_ = 0;
 };
 
-void Walker::add_factor(FactorOrigin origin) {
+void Walker::add_factor(FactorOrigin origin, const word* quotient) {
   origin_[c_] = origin;
-  arith::reduce(factor_, nn_, sr_, p_, alfa_, &c_);
+  arith::reduce_without_root(factor_, nn_, p_, alfa_, &c_, quotient);
 }
 
 void Walker::found(FindingKind kind, uint prime) {
@@ -67,8 +70,9 @@ void Walker::found(FindingKind kind, uint prime) {
 }
 
 void Walker::small_primes() {
-  for (int i = 0; i < arith::kSmallPrimeCount; ++i) {
-    if (arith::TDIV1(n_, arith::pt[i]) != 0) continue;
+  // In ascending order, as the list must have them.
+  for (std::uint64_t divisors = arith::small_prime_divisors(n_); divisors != 0; divisors &= divisors - 1) {
+    const int i = std::countr_zero(divisors);
     factor_[0] = 2;
     factor_[1] = static_cast<word>(arith::pt[i]);
     add_factor(FactorOrigin::small_prime);
@@ -86,7 +90,7 @@ void Walker::stored_records() {
     if (record == SequenceImage::Record::factor) {
       arith::udiv(nn_, factor_, qh_, rh_);
       if (is_zero(rh_)) {
-        add_factor(FactorOrigin::stored);
+        add_factor(FactorOrigin::stored, qh_);
         continue;
       }
       arith::udiv(n_, factor_, qh_, rh_);

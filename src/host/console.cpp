@@ -4,6 +4,11 @@
 
 namespace host {
 
-bool stdout_is_terminal() { return isatty(STDOUT_FILENO) == 1; }
+// Asked once: what standard output is does not change during a run, and a
+// run over thousands of small files asked the kernel for every one of them.
+bool stdout_is_terminal() {
+  static const bool terminal = isatty(STDOUT_FILENO) == 1;
+  return terminal;
+}
 
 }  // namespace host

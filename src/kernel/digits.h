@@ -163,7 +163,7 @@ struct Divisor {
   u64 v;  // floor((2^128 - 1) / d) - 2^64
   // 2^128 - 1 - 2^64 d is (~d, ~0), whose top digit is below d: a division
   // with a one-digit quotient, which the hardware does in one step.
-  explicit Divisor(u64 normalised)
+  explicit constexpr Divisor(u64 normalised)
       : d(normalised), v(static_cast<u64>((u128{~normalised} << 64 | ~u64{0}) / normalised)) {}
 };
 
@@ -191,6 +191,39 @@ inline u64 divrem_1(u64* q, const u64* x, int n, u64 hi, const Divisor& d) {
   ARITH_EXPECT(n >= 1 && hi < d.d && d.d >> 63 != 0 && digits_same_or_apart(q, n, x, n));
   for (int i = n - 1; i >= 0; --i) q[i] = divide(hi, x[i], d, hi);
   return hi;
+}
+
+// x mod d, where hi < d is a digit above the n >= 0 digits of x; the
+// quotient is not kept.
+inline u64 mod_1(const u64* x, int n, u64 hi, const Divisor& d) {
+  for (int i = n - 1; i >= 0; --i) divide(hi, x[i], d, hi);
+  return hi;
+}
+
+// The inverse of an odd digit modulo 2^64, by Newton's iteration: d is its
+// own inverse to 3 bits, and each step doubles the bits that are right.
+constexpr u64 inverse_of_odd(u64 d) {
+  u64 inv = d;
+  for (int bits = 3; bits < 64; bits *= 2) inv *= 2 - d * inv;
+  return inv;
+}
+
+// Whether the odd digit d divides x, and if so q = x / d, from the low end
+// by the inverse inv of d (Hensel's division, two products a digit and no
+// division): q d = x + c 2^(64 n) digit by digit, so the carry c left at the
+// top is 0 exactly when d divides x, and then q is the quotient. Returns c;
+// q (n digits) is of no use when c is not 0. q may be x.
+inline u64 divide_exactly_1(u64* q, const u64* x, int n, u64 d, u64 inv) {
+  u64 c = 0;
+  for (int i = 0; i < n; ++i) {
+    const u64 s = x[i];
+    const u64 l = s - c;
+    const u64 borrow = static_cast<u64>(s < c);
+    const u64 qi = l * inv;
+    q[i] = qi;
+    c = static_cast<u64>(u128{qi} * d >> 64) + borrow;
+  }
+  return c;
 }
 
 // One step of long division by a divisor d of n >= 1 digits, normalised

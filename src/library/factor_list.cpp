@@ -1,5 +1,6 @@
 // Factor lists: building them by division, the divisor sum, and printing.
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 
 #include "arith.h"
@@ -8,6 +9,7 @@
 #include "kernel/limb64.h"
 #include "kernel/room.h"
 #include "library/environment.h"
+#include "library/long_division.h"
 
 namespace arith {
 
@@ -36,36 +38,81 @@ void multiply_in_place(u64* x, int& words, const u64* y, int ny) {
   std::copy(z, z + words, x);
 }
 
+bool is_one(const u64* x, int words) { return words == 1 && x[0] == 1; }
+
+// Divides x (normalised, not zero) by d (normalised, at least 2) for as long
+// as d divides it and it is not 1, all in one place, without going back to
+// limbs between the divisions; returns how often. The primes of one word,
+// which are most of what the walk divides by, go without a division at all.
+int divide_out(u64* x, int& nx, const u64* d, int nd) {
+  if (nd == 1 && d[0] == 2) {
+    // As often as there are zero bits at the bottom.
+    int words = 0;
+    while (x[words] == 0) ++words;
+    const int bits = std::countr_zero(x[words]);
+    for (int i = words; i < nx; ++i) {
+      const u64 above = i + 1 < nx ? x[i + 1] : 0;
+      x[i - words] = bits == 0 ? x[i] : x[i] >> bits | above << (64 - bits);
+    }
+    nx = digits::normalized(x, nx - words);
+    return 64 * words + bits;
+  }
+
+  u64 quotient[kFactorWords];
+  int times = 0;
+  if (nd == 1 && (d[0] & 1) != 0) {
+    const u64 inverse = digits::inverse_of_odd(d[0]);
+    while (!is_one(x, nx) && digits::divide_exactly_1(quotient, x, nx, d[0], inverse) == 0) {
+      nx = digits::normalized(quotient, nx);
+      std::copy(quotient, quotient + nx, x);
+      ++times;
+    }
+    return times;
+  }
+  u64 remainder[kFactorWords];
+  while (!is_one(x, nx) && nx >= nd) {
+    detail::divide_words(x, nx, d, nd, quotient, remainder);
+    if (digits::normalized(remainder, nd) != 1 || remainder[0] != 0) break;
+    nx = digits::normalized(quotient, nx - nd + 1);
+    std::copy(quotient, quotient + nx, x);
+    ++times;
+  }
+  return times;
+}
+
 }  // namespace
 
 void reduce(word* f, word* n, word* sr, big* p, int* alfa, int* q) {
   ARITH_EXPECT(contract::magnitude(f, kBigLimbs) && contract::magnitude(n, kBigLimbs) && *q >= 0);
   const int at = *q;
-  alfa[at] = 0;
-  UMOV(f, p[at]);
-
-  // A factor below 2 or a number of 0 would divide for ever (or by zero);
-  // such a pair is recorded with exponent 0 and nothing else changes.
-  if (UCMP(f, two) < 0 || is_zero(n)) {
-    *q = at + 1;
-    return;
-  }
-
-  // A one-limb factor gives a quotient as long as n; udiv may store one limb
-  // above that, which a `big` does not have for a 49-limb n.
-  wide qt;
-  wide rm;
-  udiv(n, f, qt, rm);
-  while (UCMP(n, one) != 0 && is_zero(rm)) {
-    ++alfa[at];
-    UMOV(qt, n);
-    if (UCMP(n, one) == 0) UMOV(one, f);
-    udiv(n, f, qt, rm);
-  }
+  reduce_without_root(f, n, p, alfa, q);
   // Only the root of what is left is ever seen, so it is taken once, not
   // after every division.
   if (alfa[at] != 0) BigUnsSqrt(n, sr);
+}
+
+void reduce_without_root(word* f, word* n, big* p, int* alfa, int* q, const word* quotient) {
+  ARITH_EXPECT(contract::magnitude(f, kBigLimbs) && contract::magnitude(n, kBigLimbs) && *q >= 0 &&
+               (quotient == nullptr || contract::magnitude(quotient, kBigLimbs)));
+  const int at = *q;
+  alfa[at] = 0;
+  UMOV(f, p[at]);
   *q = at + 1;
+
+  // A factor below 2 or a number of 0 would divide for ever (or by zero);
+  // such a pair is recorded with exponent 0 and nothing else changes.
+  if (UCMP(f, two) < 0 || is_zero(n)) return;
+
+  // Both are read before n is written: f may be n.
+  u64 d[kFactorWords];
+  u64 x[kFactorWords];
+  const int nd = detail::gather(f, limbs(f), d);
+  const word* from = quotient != nullptr ? quotient : n;
+  int nx = detail::gather(from, limbs(from), x);
+  alfa[at] = (quotient != nullptr ? 1 : 0) + divide_out(x, nx, d, nd);
+  if (alfa[at] == 0) return;
+  detail::scatter(x, detail::limbs_in(x, nx), n);
+  if (nx == 1 && x[0] == 1) UMOV(one, f);
 }
 
 void sumdiv(const word* n, const big* pp, const int* aa, const int* c, word* s) {

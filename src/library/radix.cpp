@@ -6,7 +6,6 @@
 #include "kernel/contracts.h"
 #include "kernel/digits.h"
 #include "kernel/limb64.h"
-#include "kernel/limbs.h"
 #include "kernel/room.h"
 
 namespace arith {
@@ -19,16 +18,6 @@ constexpr int kResLast = 255;  // index of the terminating NUL in a text buffer
 
 int limbs(const word* x) { return DIV2(static_cast<uint>(x[0]) & 0x7FFF); }
 
-// Keeps the value modulo 2^784: drops limbs above the 49th and restores normal
-// form. A text of more digits than a `big` can take is thereby read modulo
-// 2^784, so nothing is ever written past the locals, and a long run of leading
-// zeros still gives the exact value.
-void keep_low_limbs(word* w) {
-  int n = limbs(w);
-  if (n <= kBigLimbs) return;
-  w[0] = static_cast<word>(2 * detail::normal_length(w, kBigLimbs));
-}
-
 // Value of one character, or -1 if it is no digit at all.
 int digit_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -37,31 +26,48 @@ int digit_value(char c) {
   return -1;
 }
 
-// Reads the digits [first, last) in the given base into x, least significant
-// digit first, keeping a running power of the base.
+// Reads the digits [first, last) in the given base into x, most significant
+// first, as many at a time as a machine word holds (19 in base 10): the
+// number so far times the group's power of the base, plus the group. The
+// value is kept modulo 2^784, in the digits of a `big` with the top one cut
+// to its one limb: a text of more digits than a `big` can take is thereby
+// read modulo 2^784, so nothing is ever written past the locals, and a long
+// run of leading zeros still gives the exact value.
 void digits_to_number(const char* first, const char* last, int base, word* x) {
-  wide tip;
-  wide acc;
-  wide pro;
-  UMOV(one, tip);
-  UMOV(zero, acc);
-  for (const char* c = last; c != first;) {
-    --c;
-    int d = digit_value(*c);
-    if (d < 0 || d >= base) {
-      std::fputs("   *** Illegal digit set to 0\n", stdout);
-      d = 0;
+  using detail::u64;
+  constexpr int kWords = detail::kBigDigits;
+  constexpr u64 kTopMask = (u64{1} << (16 * (kBigLimbs - 4 * (kWords - 1)))) - 1;
+  const u64 b = static_cast<u64>(base);
+  int per_group = 0;
+  for (u64 power = 1; power <= ~u64{0} / b; power *= b) ++per_group;
+
+  u64 v[kWords];
+  v[0] = 0;
+  int nv = 1;
+  // The short group first, so that every later one is whole.
+  long group = (last - first) % per_group;
+  if (group == 0) group = per_group;
+  for (const char* c = first; c != last; group = per_group) {
+    u64 value = 0;
+    u64 power = 1;
+    for (long k = 0; k < group; ++k, ++c) {
+      int d = digit_value(*c);
+      if (d < 0 || d >= base) {
+        std::fputs("   *** Illegal digit set to 0\n", stdout);
+        d = 0;
+      }
+      value = value * b + static_cast<u64>(d);
+      power *= b;
     }
-    UMUL1(static_cast<uint>(d), tip, pro);
-    keep_low_limbs(pro);
-    UADD(acc, pro, acc);
-    keep_low_limbs(acc);
-    UMUL1(static_cast<uint>(base), tip, pro);
-    keep_low_limbs(pro);
-    UMOV(pro, tip);
+    const u64 high = digits::mul_1(v, v, nv, power);
+    if (high != 0 && nv < kWords) v[nv++] = high;
+    const u64 carry = digits::add_1(v, v, nv, value);
+    if (carry != 0 && nv < kWords) v[nv++] = carry;
+    if (nv == kWords) v[kWords - 1] &= kTopMask;
+    nv = digits::normalized(v, nv);
   }
   // x is written once, at the end, so a text inside x does no harm.
-  UMOV(acc, x);
+  detail::scatter(v, detail::limbs_in(v, nv), x);
 }
 
 // The decimal text of the magnitude w (at most 49 limbs, so at most 237
