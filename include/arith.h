@@ -260,6 +260,12 @@ void reduce(word* f, word* n, word* sr, big* p, int* alfa, int* q);
 // and the division that found it is not made again.
 void reduce_without_root(word* f, word* n, big* p, int* alfa, int* q, const word* quotient = nullptr);
 
+// reduce_without_root with each prime pt[i] below 256 whose bit i is set in
+// `divisors` (as small_prime_divisors gives them), in ascending order, as a
+// factor of one limb that the caller does not see; n is taken apart and put
+// together once for all of them.
+void reduce_small_primes(std::uint64_t divisors, word* n, big* p, int* alfa, int* q);
+
 // s = sigma(n) - n from the complete list of n; s may be n. Ends the program
 // with "Error in sumdiv\n" and status 1 when sigma(n) does not exceed n.
 // Works in scratch that holds sigma for any list describing an n below

@@ -1,7 +1,5 @@
 #include "checker/walk.h"
 
-#include <bit>
-#include <cstdint>
 
 #include "checker/limits.h"
 #include "checker/sequence_file.h"
@@ -70,13 +68,9 @@ void Walker::found(FindingKind kind, uint prime) {
 }
 
 void Walker::small_primes() {
-  // In ascending order, as the list must have them.
-  for (std::uint64_t divisors = arith::small_prime_divisors(n_); divisors != 0; divisors &= divisors - 1) {
-    const int i = std::countr_zero(divisors);
-    factor_[0] = 2;
-    factor_[1] = static_cast<word>(arith::pt[i]);
-    add_factor(FactorOrigin::small_prime);
-  }
+  const int first = c_;
+  arith::reduce_small_primes(arith::small_prime_divisors(n_), nn_, p_, alfa_, &c_);
+  for (int i = first; i < c_; ++i) origin_[i] = FactorOrigin::small_prime;
 }
 
 void Walker::stored_records() {

@@ -1,7 +1,9 @@
 // Factor lists: building them by division, the divisor sum, and printing.
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstdio>
+#include <utility>
 
 #include "arith.h"
 #include "kernel/contracts.h"
@@ -17,6 +19,7 @@ namespace {
 
 bool is_zero(const word* x) { return x[0] == 2 && x[1] == 0; }
 
+using detail::u128;
 using detail::u64;
 
 constexpr int kFactorWords = detail::kBigDigits;
@@ -38,13 +41,26 @@ void multiply_in_place(u64* x, int& words, const u64* y, int ny) {
   std::copy(z, z + words, x);
 }
 
+// 1 + p + ... + p^a by Horner's rule, when it fits one word; else 0.
+u64 one_word_sum(u64 p, int a) {
+  u64 sum = 1;
+  for (int j = 1; j <= a; ++j) {
+    const u128 next = u128{sum} * p + 1;
+    if (static_cast<u64>(next >> 64) != 0) return 0;
+    sum = static_cast<u64>(next);
+  }
+  return sum;
+}
+
 bool is_one(const u64* x, int words) { return words == 1 && x[0] == 1; }
 
 // Divides x (normalised, not zero) by d (normalised, at least 2) for as long
-// as d divides it and it is not 1, all in one place, without going back to
-// limbs between the divisions; returns how often. The primes of one word,
-// which are most of what the walk divides by, go without a division at all.
-int divide_out(u64* x, int& nx, const u64* d, int nd) {
+// as d divides it and it is not 1, all in 64-bit digits, without going back
+// to limbs between the divisions; returns how often. Each quotient is
+// written to the other of x and spare, which then change places, so x is
+// where the result stands. The primes of one word, which are most of what
+// the walk divides by, go without a division at all.
+int divide_out(u64*& x, u64*& spare, int& nx, const u64* d, int nd) {
   if (nd == 1 && d[0] == 2) {
     // As often as there are zero bits at the bottom.
     int words = 0;
@@ -58,26 +74,33 @@ int divide_out(u64* x, int& nx, const u64* d, int nd) {
     return 64 * words + bits;
   }
 
-  u64 quotient[kFactorWords];
   int times = 0;
   if (nd == 1 && (d[0] & 1) != 0) {
     const u64 inverse = digits::inverse_of_odd(d[0]);
-    while (!is_one(x, nx) && digits::divide_exactly_1(quotient, x, nx, d[0], inverse) == 0) {
-      nx = digits::normalized(quotient, nx);
-      std::copy(quotient, quotient + nx, x);
+    while (!is_one(x, nx) && digits::divide_exactly_1(spare, x, nx, d[0], inverse) == 0) {
+      nx = digits::normalized(spare, nx);
+      std::swap(x, spare);
       ++times;
     }
     return times;
   }
   u64 remainder[kFactorWords];
   while (!is_one(x, nx) && nx >= nd) {
-    detail::divide_words(x, nx, d, nd, quotient, remainder);
+    detail::divide_words(x, nx, d, nd, spare, remainder);
     if (digits::normalized(remainder, nd) != 1 || remainder[0] != 0) break;
-    nx = digits::normalized(quotient, nx - nd + 1);
-    std::copy(quotient, quotient + nx, x);
+    nx = digits::normalized(spare, nx - nd + 1);
+    std::swap(x, spare);
     ++times;
   }
   return times;
+}
+
+// Appends f with exponent 0 at *q; returns its index.
+int new_entry(const word* f, big* p, int* alfa, int* q) {
+  const int at = (*q)++;
+  alfa[at] = 0;
+  detail::copy_words(f, p[at], 0, limbs(f) + 1);
+  return at;
 }
 
 }  // namespace
@@ -94,25 +117,42 @@ void reduce(word* f, word* n, word* sr, big* p, int* alfa, int* q) {
 void reduce_without_root(word* f, word* n, big* p, int* alfa, int* q, const word* quotient) {
   ARITH_EXPECT(contract::magnitude(f, kBigLimbs) && contract::magnitude(n, kBigLimbs) && *q >= 0 &&
                (quotient == nullptr || contract::magnitude(quotient, kBigLimbs)));
-  const int at = *q;
-  alfa[at] = 0;
-  UMOV(f, p[at]);
-  *q = at + 1;
-
+  const int at = new_entry(f, p, alfa, q);
   // A factor below 2 or a number of 0 would divide for ever (or by zero);
   // such a pair is recorded with exponent 0 and nothing else changes.
-  if (UCMP(f, two) < 0 || is_zero(n)) return;
+  if ((f[0] == 2 && static_cast<uint>(f[1]) < 2) || is_zero(n)) return;
 
   // Both are read before n is written: f may be n.
   u64 d[kFactorWords];
-  u64 x[kFactorWords];
+  u64 first[kFactorWords];
+  u64 second[kFactorWords];
+  u64* x = first;
+  u64* spare = second;
   const int nd = detail::gather(f, limbs(f), d);
   const word* from = quotient != nullptr ? quotient : n;
   int nx = detail::gather(from, limbs(from), x);
-  alfa[at] = (quotient != nullptr ? 1 : 0) + divide_out(x, nx, d, nd);
+  alfa[at] = (quotient != nullptr ? 1 : 0) + divide_out(x, spare, nx, d, nd);
   if (alfa[at] == 0) return;
   detail::scatter(x, detail::limbs_in(x, nx), n);
-  if (nx == 1 && x[0] == 1) UMOV(one, f);
+  if (is_one(x, nx)) detail::copy_words(one, f, 0, 2);
+}
+
+void reduce_small_primes(std::uint64_t divisors, word* n, big* p, int* alfa, int* q) {
+  ARITH_EXPECT(contract::magnitude(n, kBigLimbs) && *q >= 0 && divisors >> kSmallPrimeCount == 0);
+  if (divisors == 0) return;
+  u64 first[kFactorWords];
+  u64 second[kFactorWords];
+  u64* x = first;
+  u64* spare = second;
+  int nx = detail::gather(n, limbs(n), x);
+  const bool nothing_divides = is_zero(n);
+  for (; divisors != 0; divisors &= divisors - 1) {
+    const word f[2] = {2, static_cast<word>(pt[std::countr_zero(divisors)])};
+    const int at = new_entry(f, p, alfa, q);
+    const u64 d = static_cast<uint>(f[1]);
+    if (!nothing_divides) alfa[at] = divide_out(x, spare, nx, &d, 1);
+  }
+  if (!nothing_divides) detail::scatter(x, detail::limbs_in(x, nx), n);
 }
 
 void sumdiv(const word* n, const big* pp, const int* aa, const int* c, word* s) {
@@ -126,10 +166,26 @@ void sumdiv(const word* n, const big* pp, const int* aa, const int* c, word* s) 
   u64 prod[kProductWords];
   prod[0] = 1;
   int prod_words = 1;
+  // The sums of one word are multiplied together while that fits one word,
+  // and only then into the product: most of a term's factors are small.
+  u64 pending = 1;
   for (int i = 0; i < *c; ++i) {
     if (aa[i] <= 0) continue;
     u64 p[kFactorWords];
     const int p_words = detail::gather(pp[i], limbs(pp[i]), p);
+    if (p_words == 1) {
+      const u64 sum = one_word_sum(p[0], aa[i]);
+      if (sum != 0) {
+        const u128 both = u128{pending} * sum;
+        if (static_cast<u64>(both >> 64) != 0) {
+          multiply_in_place(prod, prod_words, &pending, 1);
+          pending = sum;
+        } else {
+          pending = static_cast<u64>(both);
+        }
+        continue;
+      }
+    }
     // 1 + p + ... + p^a by Horner's rule: a products by p, each plus one.
     u64 sum[kSumWords + kFactorWords];
     sum[0] = 1;
@@ -140,6 +196,7 @@ void sumdiv(const word* n, const big* pp, const int* aa, const int* c, word* s) 
     }
     multiply_in_place(prod, prod_words, sum, sum_words);
   }
+  multiply_in_place(prod, prod_words, &pending, 1);
 
   u64 nw[kFactorWords];
   const int n_words = detail::gather(n, limbs(n), nw);

@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <utility>
 
 #include "arith.h"
 #include "kernel/contracts.h"
@@ -76,6 +77,30 @@ constexpr std::array<OddPrime, kSmallPrimeCount> kOddPrimes = [] {
   return odd;
 }();
 
+// The group of each odd prime.
+constexpr std::array<int, kSmallPrimeCount> kGroupOf = [] {
+  std::array<int, kSmallPrimeCount> group{};
+  for (int g = 0; g < kGroups; ++g)
+    for (int i = kGroupsOfPrimes[g].first; i < kGroupsOfPrimes[g].last; ++i) group[i] = g;
+  return group;
+}();
+
+// Whether prime i leaves a remainder (1) or divides (0).
+template <std::size_t I>
+std::uint64_t leaves_remainder(const u64* rem) {
+  return std::uint64_t{kOddPrimes[I].limit < rem[kGroupOf[I]] * kOddPrimes[I].inverse};
+}
+
+// The tests of primes 53 down to 1 written out one after the other, each
+// with its constants in the code, their answers shifted in from below one
+// by one: as a loop they cost twice as much.
+template <std::size_t... I>
+std::uint64_t odd_divisors(const u64* rem, std::index_sequence<I...>) {
+  std::uint64_t remainders = 0;
+  ((remainders = 2 * remainders + leaves_remainder<kSmallPrimeCount - 1 - I>(rem)), ...);
+  return ~remainders << 1 & ~(~std::uint64_t{0} << kSmallPrimeCount) & ~std::uint64_t{1};
+}
+
 }  // namespace
 
 std::uint64_t small_prime_divisors(const word* n) {
@@ -89,11 +114,7 @@ std::uint64_t small_prime_divisors(const word* n) {
   for (int i = words - 1; i >= 0; --i)
     for (int g = 0; g < kGroups; ++g) digits::divide(rem[g], x[i], kGroupsOfPrimes[g].product, rem[g]);
 
-  std::uint64_t divisors = (x[0] & 1) == 0 ? 1 : 0;
-  for (int g = 0; g < kGroups; ++g)
-    for (int i = kGroupsOfPrimes[g].first; i < kGroupsOfPrimes[g].last; ++i)
-      if (rem[g] * kOddPrimes[i].inverse <= kOddPrimes[i].limit) divisors |= std::uint64_t{1} << i;
-  return divisors;
+  return std::uint64_t{(x[0] & 1) == 0} | odd_divisors(rem, std::make_index_sequence<kSmallPrimeCount - 1>());
 }
 
 }  // namespace arith
