@@ -86,6 +86,15 @@ int divide_out(u64*& x, u64*& spare, int& nx, const u64* d, int nd) {
   }
   u64 remainder[kFactorWords];
   while (!is_one(x, nx) && nx >= nd) {
+    // Below d or d itself, as a stored factor's quotient and the last factor
+    // mostly are: no division needed.
+    const int order = nx == nd ? digits::cmp(x, d, nd) : 1;
+    if (order < 0) break;
+    if (order == 0) {
+      x[0] = 1;
+      nx = 1;
+      return times + 1;
+    }
     detail::divide_words(x, nx, d, nd, spare, remainder);
     if (digits::normalized(remainder, nd) != 1 || remainder[0] != 0) break;
     nx = digits::normalized(spare, nx - nd + 1);

@@ -1,4 +1,6 @@
 // Conversion between text and numbers in bases 2 to 36.
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -26,6 +28,15 @@ int digit_value(char c) {
   return -1;
 }
 
+// The most digits of each base whose value always fits a machine word.
+constexpr std::array<int, 37> kDigitsPerWord = [] {
+  std::array<int, 37> count{};
+  for (unsigned base = 2; base <= 36; ++base)
+    for (std::uint64_t power = 1; power <= ~std::uint64_t{0} / base; power *= base) ++count[base];
+  return count;
+}();
+static_assert(kDigitsPerWord[10] == 19);
+
 // Reads the digits [first, last) in the given base into x, most significant
 // first, as many at a time as a machine word holds (19 in base 10): the
 // number so far times the group's power of the base, plus the group. The
@@ -38,8 +49,7 @@ void digits_to_number(const char* first, const char* last, int base, word* x) {
   constexpr int kWords = detail::kBigDigits;
   constexpr u64 kTopMask = (u64{1} << (16 * (kBigLimbs - 4 * (kWords - 1)))) - 1;
   const u64 b = static_cast<u64>(base);
-  int per_group = 0;
-  for (u64 power = 1; power <= ~u64{0} / b; power *= b) ++per_group;
+  const int per_group = kDigitsPerWord[base];
 
   u64 v[kWords];
   v[0] = 0;

@@ -110,8 +110,13 @@ std::uint64_t small_prime_divisors(const word* n) {
 
   // The remainders side by side, digit by digit from the top: the six
   // chains of products do not wait for each other.
-  u64 rem[kGroups] = {};
-  for (int i = words - 1; i >= 0; --i)
+  // The top digit is below twice every divisor: one subtraction at most.
+  u64 rem[kGroups];
+  for (int g = 0; g < kGroups; ++g) {
+    const u64 top = x[words - 1];
+    rem[g] = top < kGroupsOfPrimes[g].product.d ? top : top - kGroupsOfPrimes[g].product.d;
+  }
+  for (int i = words - 2; i >= 0; --i)
     for (int g = 0; g < kGroups; ++g) digits::divide(rem[g], x[i], kGroupsOfPrimes[g].product, rem[g]);
 
   return std::uint64_t{(x[0] & 1) == 0} | odd_divisors(rem, std::make_index_sequence<kSmallPrimeCount - 1>());
