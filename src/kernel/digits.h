@@ -193,13 +193,6 @@ inline u64 divrem_1(u64* q, const u64* x, int n, u64 hi, const Divisor& d) {
   return hi;
 }
 
-// x mod d, where hi < d is a digit above the n >= 0 digits of x; the
-// quotient is not kept.
-inline u64 mod_1(const u64* x, int n, u64 hi, const Divisor& d) {
-  for (int i = n - 1; i >= 0; --i) divide(hi, x[i], d, hi);
-  return hi;
-}
-
 // The inverse of an odd digit modulo 2^64, by Newton's iteration: d is its
 // own inverse to 3 bits, and each step doubles the bits that are right.
 constexpr u64 inverse_of_odd(u64 d) {
@@ -214,6 +207,7 @@ constexpr u64 inverse_of_odd(u64 d) {
 // top is 0 exactly when d divides x, and then q is the quotient. Returns c;
 // q (n digits) is of no use when c is not 0. q may be x.
 inline u64 divide_exactly_1(u64* q, const u64* x, int n, u64 d, u64 inv) {
+  ARITH_EXPECT(n >= 1 && d * inv == 1 && digits_same_or_apart(q, n, x, n));
   u64 c = 0;
   for (int i = 0; i < n; ++i) {
     const u64 s = x[i];
