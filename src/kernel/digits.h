@@ -193,11 +193,11 @@ inline u64 divrem_1(u64* q, const u64* x, int n, u64 hi, const Divisor& d) {
   return hi;
 }
 
-// The inverse of an odd digit modulo 2^64, by Newton's iteration: d is its
-// own inverse to 3 bits, and each step doubles the bits that are right.
+// The inverse of an odd digit modulo 2^64, by Newton's iteration: 3d xor 2
+// is right in its 5 lowest bits, and each step doubles the bits that are.
 constexpr u64 inverse_of_odd(u64 d) {
-  u64 inv = d;
-  for (int bits = 3; bits < 64; bits *= 2) inv *= 2 - d * inv;
+  u64 inv = (3 * d) ^ 2;
+  for (int bits = 5; bits < 64; bits *= 2) inv *= 2 - d * inv;
   return inv;
 }
 
