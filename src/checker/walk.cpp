@@ -1,6 +1,5 @@
 #include "checker/walk.h"
 
-
 #include "checker/limits.h"
 #include "checker/sequence_file.h"
 
