@@ -1,26 +1,46 @@
 // Each operation of the library beside its GMP counterpart, on the same
-// operands, at 2, 6, 21 and 49 limbs of 16 bits. The table at the end gives
-// the ratio of our time to GMP's for every operation and size.
+// operands, at 2, 6, 21 and 49 limbs of 16 bits. Before anything is timed,
+// every operand's result must be GMP's. Then, for each operation and size,
+// the two sides run round after round, the one to go first taking turns,
+// each round timing a batch of the same calls on each side: a stretch in
+// which the shared machine is busy with other work falls on both sides of a
+// round alike, and the median of the rounds' ratios (ours / GMP's) is hardly
+// moved by the rounds it spoils. The table at the end gives that median with
+// its quartiles, and each side's median time per call.
+//
+//   bench_arith [--rounds=N] [--batch_ms=M] [--filter=REGEX]
+//
+// --rounds sets the rounds (51 by default), --batch_ms the least processor
+// time of one side's batch in milliseconds (5 by default), --filter the
+// operations measured, by a regular expression searched in names such as
+// "upowmod/21".
 #include <benchmark/benchmark.h>
 #include <gmp.h>
+#include <time.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "arith.h"
 #include "gmp_bridge.h"
-#include "ratio_table.h"
+#include "quantile.h"
+#include "take_option.h"
 
 namespace {
 
 using arith::word;
+using bench::quantile;
 
 constexpr int kSizes[] = {2, 6, 21, 49};
 // Several operands per size, taken in turn, so that one lucky operand does
-// not decide a figure.
+// not decide a figure; a batch holds whole turns, so both sides of a round do
+// exactly the same work.
 constexpr int kOperands = 8;
 
 // A number in both representations.
@@ -40,6 +60,17 @@ struct Pair {
 std::mt19937_64& rng() {
   static std::mt19937_64 r(20260101);
   return r;
+}
+
+// Fills `pairs` with random numbers of `limbs` limbs.
+void random_pairs(Pair (&pairs)[kOperands], int limbs) {
+  mpz_t v;
+  mpz_init(v);
+  for (Pair& p : pairs) {
+    bench::random_number(rng(), limbs, v);
+    p.set(v);
+  }
+  mpz_clear(v);
 }
 
 std::array<arith::uint, arith::kSmallPrimeCount> small_primes() {
@@ -62,104 +93,77 @@ bool same(const word* x, const mpz_t v) {
   return eq;
 }
 
+// Each operation below holds its operands and both sides' results, and
+// gives ours(i) and gmp(i) on operand i, and same(i), whether the two agree
+// there; `differs` names the fault when they do not.
+
 // --- UMUL: k by k limbs -----------------------------------------------------
 
-struct MulOperands {
+struct Mul {
+  static constexpr const char* differs = "UMUL differs from mpz_mul";
   Pair x[kOperands], y[kOperands];
-  explicit MulOperands(int k) {
-    mpz_t v;
-    mpz_init(v);
-    for (int i = 0; i < kOperands; ++i) {
-      bench::random_number(rng(), k, v);
-      x[i].set(v);
-      bench::random_number(rng(), k, v);
-      y[i].set(v);
-    }
-    mpz_clear(v);
+  arith::wider z{};
+  mpz_t zz;
+  explicit Mul(int k) {
+    random_pairs(x, k);
+    random_pairs(y, k);
+    mpz_init2(zz, 64 * 100);
+  }
+  ~Mul() { mpz_clear(zz); }
+  void ours(int i) {
+    arith::UMUL(x[i].w, y[i].w, z);
+    benchmark::DoNotOptimize(z);
+  }
+  void gmp(int i) {
+    mpz_mul(zz, x[i].z, y[i].z);
+    benchmark::DoNotOptimize(zz);
+  }
+  bool same(int i) {
+    ours(i);
+    gmp(i);
+    return ::same(z, zz);
   }
 };
-
-void umul_ours(benchmark::State& state, MulOperands* o) {
-  arith::wider z;
-  mpz_t check;
-  mpz_init(check);
-  mpz_mul(check, o->x[0].z, o->y[0].z);
-  arith::UMUL(o->x[0].w, o->y[0].w, z);
-  if (!same(z, check)) state.SkipWithError("UMUL differs from mpz_mul");
-  mpz_clear(check);
-  int i = 0;
-  for (auto _ : state) {
-    arith::UMUL(o->x[i].w, o->y[i].w, z);
-    benchmark::DoNotOptimize(z);
-    i = (i + 1) % kOperands;
-  }
-}
-
-void umul_gmp(benchmark::State& state, MulOperands* o) {
-  mpz_t z;
-  mpz_init2(z, 64 * 100);
-  int i = 0;
-  for (auto _ : state) {
-    mpz_mul(z, o->x[i].z, o->y[i].z);
-    benchmark::DoNotOptimize(z);
-    i = (i + 1) % kOperands;
-  }
-  mpz_clear(z);
-}
 
 // --- udiv: 2k by k limbs ----------------------------------------------------
 
-struct DivOperands : MulOperands {
-  explicit DivOperands(int k) : MulOperands(k) {
-    mpz_t v;
-    mpz_init(v);
-    for (int i = 0; i < kOperands; ++i) {
-      bench::random_number(rng(), 2 * k, v);
-      x[i].set(v);
-    }
-    mpz_clear(v);
+struct Div {
+  static constexpr const char* differs = "udiv differs from mpz_tdiv_qr";
+  Pair u[kOperands], d[kOperands];
+  arith::wide q{}, r{};
+  mpz_t qq, rr;
+  explicit Div(int k) {
+    random_pairs(u, 2 * k);
+    random_pairs(d, k);
+    mpz_init2(qq, 64 * 100);
+    mpz_init2(rr, 64 * 100);
+  }
+  ~Div() { mpz_clears(qq, rr, nullptr); }
+  void ours(int i) {
+    arith::udiv(u[i].w, d[i].w, q, r);
+    benchmark::DoNotOptimize(q);
+    benchmark::DoNotOptimize(r);
+  }
+  void gmp(int i) {
+    mpz_tdiv_qr(qq, rr, u[i].z, d[i].z);
+    benchmark::DoNotOptimize(qq);
+    benchmark::DoNotOptimize(rr);
+  }
+  bool same(int i) {
+    ours(i);
+    gmp(i);
+    return ::same(q, qq) && ::same(r, rr);
   }
 };
 
-
-void udiv_ours(benchmark::State& state, DivOperands* o) {
-  // x holds the 2k-limb dividends, y the k-limb divisors.
-  arith::wide q, r;
-  mpz_t cq, cr;
-  mpz_inits(cq, cr, nullptr);
-  mpz_tdiv_qr(cq, cr, o->x[0].z, o->y[0].z);
-  arith::udiv(o->x[0].w, o->y[0].w, q, r);
-  if (!same(q, cq) || !same(r, cr)) state.SkipWithError("udiv differs from mpz_tdiv_qr");
-  mpz_clears(cq, cr, nullptr);
-  int i = 0;
-  for (auto _ : state) {
-    arith::udiv(o->x[i].w, o->y[i].w, q, r);
-    benchmark::DoNotOptimize(q);
-    benchmark::DoNotOptimize(r);
-    i = (i + 1) % kOperands;
-  }
-}
-
-void udiv_gmp(benchmark::State& state, DivOperands* o) {
-  mpz_t q, r;
-  mpz_init2(q, 64 * 100);
-  mpz_init2(r, 64 * 100);
-  int i = 0;
-  for (auto _ : state) {
-    mpz_tdiv_qr(q, r, o->x[i].z, o->y[i].z);
-    benchmark::DoNotOptimize(q);
-    benchmark::DoNotOptimize(r);
-    i = (i + 1) % kOperands;
-  }
-  mpz_clears(q, r, nullptr);
-}
-
-
 // --- upowmod: 101^(n-1) mod n, the Fermat test ------------------------------
 
-struct PowOperands {
+struct Pow {
+  static constexpr const char* differs = "upowmod differs from mpz_powm";
   Pair n[kOperands], e[kOperands], base;
-  explicit PowOperands(int k) {
+  arith::big y{};
+  mpz_t yy;
+  explicit Pow(int k) {
     mpz_t v;
     mpz_init(v);
     for (int i = 0; i < kOperands; ++i) {
@@ -172,128 +176,161 @@ struct PowOperands {
     mpz_set_ui(v, 101);
     base.set(v);
     mpz_clear(v);
+    mpz_init2(yy, 64 * 100);
+  }
+  ~Pow() { mpz_clear(yy); }
+  void ours(int i) {
+    arith::upowmod(base.w, e[i].w, n[i].w, y);
+    benchmark::DoNotOptimize(y);
+  }
+  void gmp(int i) {
+    mpz_powm(yy, base.z, e[i].z, n[i].z);
+    benchmark::DoNotOptimize(yy);
+  }
+  bool same(int i) {
+    ours(i);
+    gmp(i);
+    return ::same(y, yy);
   }
 };
-
-void upowmod_ours(benchmark::State& state, PowOperands* o) {
-  arith::big y;
-  mpz_t check;
-  mpz_init(check);
-  mpz_powm(check, o->base.z, o->e[0].z, o->n[0].z);
-  arith::upowmod(o->base.w, o->e[0].w, o->n[0].w, y);
-  if (!same(y, check)) state.SkipWithError("upowmod differs from mpz_powm");
-  mpz_clear(check);
-  int i = 0;
-  for (auto _ : state) {
-    arith::upowmod(o->base.w, o->e[i].w, o->n[i].w, y);
-    benchmark::DoNotOptimize(y);
-    i = (i + 1) % kOperands;
-  }
-}
-
-void upowmod_gmp(benchmark::State& state, PowOperands* o) {
-  mpz_t y;
-  mpz_init2(y, 64 * 100);
-  int i = 0;
-  for (auto _ : state) {
-    mpz_powm(y, o->base.z, o->e[i].z, o->n[i].z);
-    benchmark::DoNotOptimize(y);
-    i = (i + 1) % kOperands;
-  }
-  mpz_clear(y);
-}
 
 // --- number_to_string, base 10 ----------------------------------------------
 
-struct TextOperands {
+struct Text {
+  static constexpr const char* differs = "number_to_string differs from mpz_get_str";
   Pair x[kOperands];
-  explicit TextOperands(int k) {
-    mpz_t v;
-    mpz_init(v);
-    for (int i = 0; i < kOperands; ++i) {
-      bench::random_number(rng(), k, v);
-      x[i].set(v);
-    }
-    mpz_clear(v);
+  char text[300];
+  explicit Text(int k) { random_pairs(x, k); }
+  void ours(int i) { benchmark::DoNotOptimize(arith::number_to_string(x[i].w, 10)); }
+  void gmp(int i) { benchmark::DoNotOptimize(mpz_get_str(text, 10, x[i].z)); }
+  bool same(int i) {
+    gmp(i);
+    return std::string(arith::number_to_string(x[i].w, 10)) == text;
   }
 };
 
-void to_string_ours(benchmark::State& state, TextOperands* o) {
-  char check[300];
-  mpz_get_str(check, 10, o->x[0].z);
-  if (std::string(arith::number_to_string(o->x[0].w, 10)) != check)
-    state.SkipWithError("number_to_string differs from mpz_get_str");
-  int i = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(arith::number_to_string(o->x[i].w, 10));
-    i = (i + 1) % kOperands;
-  }
-}
-
-void to_string_gmp(benchmark::State& state, TextOperands* o) {
-  char text[300];
-  int i = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(mpz_get_str(text, 10, o->x[i].z));
-    i = (i + 1) % kOperands;
-  }
-}
-
 // --- TDIV1 by the 54 primes below 256 ---------------------------------------
 
-void tdiv1_ours(benchmark::State& state, TextOperands* o) {
-  static const auto primes = small_primes();
-  for (arith::uint p : primes) {
-    if (arith::TDIV1(o->x[0].w, p) != mpz_fdiv_ui(o->x[0].z, p)) {
-      state.SkipWithError("TDIV1 differs from mpz_fdiv_ui");
-      break;
+struct Remainders {
+  static constexpr const char* differs = "TDIV1 differs from mpz_fdiv_ui";
+  inline static const std::array<arith::uint, arith::kSmallPrimeCount> primes = small_primes();
+  Pair x[kOperands];
+  explicit Remainders(int k) { random_pairs(x, k); }
+  void ours(int i) {
+    unsigned sum = 0;
+    for (arith::uint p : primes) sum += arith::TDIV1(x[i].w, p);
+    benchmark::DoNotOptimize(sum);
+  }
+  void gmp(int i) {
+    unsigned long sum = 0;
+    for (arith::uint p : primes) sum += mpz_fdiv_ui(x[i].z, p);
+    benchmark::DoNotOptimize(sum);
+  }
+  bool same(int i) {
+    for (arith::uint p : primes)
+      if (arith::TDIV1(x[i].w, p) != mpz_fdiv_ui(x[i].z, p)) return false;
+    return true;
+  }
+};
+
+// --- the rounds ---------------------------------------------------------------
+
+// Processor time of this thread: time the machine gives to other work while
+// a batch runs is not counted against it.
+double seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// Processor time of `calls` calls of one side, the operands in turn.
+template <class Side>
+double batch(Side side, long calls) {
+  const double start = seconds();
+  for (long c = 0; c < calls; ++c) side(static_cast<int>(c % kOperands));
+  return seconds() - start;
+}
+
+struct Settings {
+  int rounds;
+  double batch_seconds;
+  std::regex filter;
+};
+
+struct Row {
+  const char* op;
+  int limbs;
+  std::vector<double> ratio, ours, theirs;  // per round; times per call
+};
+
+// Checks the operation of `name` at `k` limbs against GMP on every operand,
+// then times the two sides round after round; false when they disagree.
+template <class Op>
+bool compare(const char* name, int k, const Settings& s, std::vector<Row>& rows) {
+  const std::string full = std::string(name) + "/" + std::to_string(k);
+  if (!std::regex_search(full, s.filter)) return true;
+  Op op(k);
+  for (int i = 0; i < kOperands; ++i) {
+    if (!op.same(i)) {
+      std::fprintf(stderr, "%s: %s on operand %d\n", full.c_str(), Op::differs, i);
+      return false;
     }
   }
-  int i = 0;
-  for (auto _ : state) {
-    unsigned sum = 0;
-    for (arith::uint p : primes) sum += arith::TDIV1(o->x[i].w, p);
-    benchmark::DoNotOptimize(sum);
-    i = (i + 1) % kOperands;
+  const auto ours = [&op](int i) { op.ours(i); };
+  const auto gmp = [&op](int i) { op.gmp(i); };
+  // As many calls as make the quicker side's batch last the time asked for.
+  long calls = kOperands;
+  while (std::min(batch(ours, calls), batch(gmp, calls)) < s.batch_seconds) calls *= 2;
+  Row row{name, k, {}, {}, {}};
+  for (int r = 0; r < s.rounds; ++r) {
+    double a = 0;
+    double b = 0;
+    if (r % 2 == 0) {
+      a = batch(ours, calls);
+      b = batch(gmp, calls);
+    } else {
+      b = batch(gmp, calls);
+      a = batch(ours, calls);
+    }
+    row.ratio.push_back(a / b);
+    row.ours.push_back(a / static_cast<double>(calls));
+    row.theirs.push_back(b / static_cast<double>(calls));
   }
-}
-
-void tdiv1_gmp(benchmark::State& state, TextOperands* o) {
-  static const auto primes = small_primes();
-  int i = 0;
-  for (auto _ : state) {
-    unsigned long sum = 0;
-    for (arith::uint p : primes) sum += mpz_fdiv_ui(o->x[i].z, p);
-    benchmark::DoNotOptimize(sum);
-    i = (i + 1) % kOperands;
-  }
-}
-
-template <class Operands>
-void register_pair(const char* op, int k, void (*ours)(benchmark::State&, Operands*),
-                   void (*gmp)(benchmark::State&, Operands*)) {
-  // Lives for the whole run; both sides read the very same numbers.
-  auto* operands = new Operands(k);
-  const std::string base = std::string(op) + "/" + std::to_string(k);
-  benchmark::RegisterBenchmark((base + "/ours").c_str(), ours, operands);
-  benchmark::RegisterBenchmark((base + "/gmp").c_str(), gmp, operands);
+  std::printf("%-20s %9ld calls a batch, ours / GMP %.2f\n", full.c_str(), calls, quantile(row.ratio, 0.5));
+  std::fflush(stdout);
+  rows.push_back(std::move(row));
+  return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int k : kSizes) register_pair<PowOperands>("upowmod", k, upowmod_ours, upowmod_gmp);
-  for (int k : kSizes) register_pair<DivOperands>("udiv", k, udiv_ours, udiv_gmp);
-  for (int k : kSizes) register_pair<MulOperands>("UMUL", k, umul_ours, umul_gmp);
-  for (int k : kSizes)
-    register_pair<TextOperands>("number_to_string", k, to_string_ours, to_string_gmp);
-  for (int k : kSizes) register_pair<TextOperands>("TDIV1x54", k, tdiv1_ours, tdiv1_gmp);
+  Settings s{std::max(1, std::atoi(bench::take_option(argc, argv, "--rounds=", "51").c_str())),
+             1e-3 * std::atof(bench::take_option(argc, argv, "--batch_ms=", "5").c_str()),
+             std::regex(bench::take_option(argc, argv, "--filter=", ""))};
+  if (argc > 1) {
+    std::fprintf(stderr, "unknown argument %s\n"
+                 "usage: bench_arith [--rounds=N] [--batch_ms=M] [--filter=REGEX]\n", argv[1]);
+    return 1;
+  }
+  std::vector<Row> rows;
+  bool agree = true;
+  for (int k : kSizes) agree = compare<Pow>("upowmod", k, s, rows) && agree;
+  for (int k : kSizes) agree = compare<Div>("udiv", k, s, rows) && agree;
+  for (int k : kSizes) agree = compare<Mul>("UMUL", k, s, rows) && agree;
+  for (int k : kSizes) agree = compare<Text>("number_to_string", k, s, rows) && agree;
+  for (int k : kSizes) agree = compare<Remainders>("TDIV1x54", k, s, rows) && agree;
 
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  bench::RatioTable table("ours", "gmp", "ours / GMP", 1e6, "µs");
-  table.order({"upowmod", "udiv", "UMUL", "number_to_string", "TDIV1x54"});
-  benchmark::RunSpecifiedBenchmarks(&table);
-  benchmark::Shutdown();
-  return 0;
+  std::printf("\nEach operation beside GMP's, %d rounds alternating, processor time: the median of the\n"
+              "per-round ratios with its quartiles, and each side's median time per call.\n\n",
+              s.rounds);
+  std::printf("| operation | limbs | ours / GMP | quartiles | ours (µs) | gmp (µs) |\n");
+  std::printf("|---|---:|---:|---:|---:|---:|\n");
+  for (const Row& row : rows) {
+    std::printf("| %s | %d | %.2f | %.2f to %.2f | %.3f | %.3f |\n", row.op, row.limbs,
+                quantile(row.ratio, 0.5), quantile(row.ratio, 0.25), quantile(row.ratio, 0.75),
+                1e6 * quantile(row.ours, 0.5), 1e6 * quantile(row.theirs, 0.5));
+  }
+  std::fflush(stdout);
+  return agree ? 0 : 1;
 }

@@ -37,7 +37,9 @@
 #include <vector>
 
 #include "audit_corpora.h"
+#include "quantile.h"
 #include "ratio_table.h"
+#include "take_option.h"
 #include "whole_files.h"
 
 extern char** environ;
@@ -102,8 +104,10 @@ const Sequence kSequences[] = {
     {"53715845231687737643353258609956890776500128307133724660198", 5},
 };
 
+using bench::quantile;
 using bench::slurp;
 using bench::spill;
+using bench::take_option;
 
 // Runs program with args in dir, standard output into out_file; the exit
 // status, or -1 if it could not be run. usage, if given, receives the
@@ -343,23 +347,6 @@ void audit(benchmark::State& state, const char* program) {
   state.counters["sys_ms"] = benchmark::Counter(sys * 1e3, benchmark::Counter::kAvgIterations);
 }
 
-// The value of the option `flag` ("--name=") and takes it out of the
-// arguments; `otherwise` when it is not given.
-std::string take_option(int& argc, char** argv, const std::string& flag, const std::string& otherwise) {
-  std::string value = otherwise;
-  int kept = 1;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg.rfind(flag, 0) == 0) {
-      value = arg.substr(flag.size());
-    } else {
-      argv[kept++] = argv[i];
-    }
-  }
-  argc = kept;
-  return value;
-}
-
 // The directory to make the audited copies in: --audit_dir=DIR if given,
 // else /dev/shm where it is a writable directory, else the build tree.
 fs::path audit_root(int& argc, char** argv) {
@@ -432,15 +419,6 @@ Usage audit_time(const char* program, const Corpus& c, const fs::path& work) {
     std::exit(1);
   }
   return used;
-}
-
-// The value at fraction q of sorted values, interpolated.
-double quantile(std::vector<double> v, double q) {
-  std::sort(v.begin(), v.end());
-  const double at = q * static_cast<double>(v.size() - 1);
-  const std::size_t lo = static_cast<std::size_t>(at);
-  const std::size_t hi = std::min(lo + 1, v.size() - 1);
-  return v[lo] + (at - static_cast<double>(lo)) * (v[hi] - v[lo]);
 }
 
 double mean(const std::vector<double>& v) {

@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "quantile.h"
 #include "whole_files.h"
 
 extern char** environ;
@@ -36,6 +37,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using bench::median;
 using bench::slurp;
 using bench::spill;
 
@@ -74,11 +76,6 @@ Ran run(const std::string& program, const std::vector<std::string>& args, const 
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   r.max_rss_kb = usage.ru_maxrss;
   return r;
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
 long option(int argc, char** argv, const std::string& name, long fallback) {

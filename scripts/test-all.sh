@@ -33,7 +33,7 @@ suite release "" "" -DCMAKE_BUILD_TYPE=Release
 echo "=== benchmarks (one brief run each) ==="
 cmake -S . -B build/release -DSEQAUDIT_BENCH=ON
 cmake --build build/release -j "${jobs}" --target bench_arith bench_audit bench_ecm bench_collection
-build/release/bench/bench_arith --benchmark_min_time=0.01
+build/release/bench/bench_arith --rounds=5 --batch_ms=1
 build/release/bench/bench_audit --benchmark_min_time=0.01 --rounds=3
 build/release/bench/bench_ecm --benchmark_min_time=0.01
 build/release/bench/bench_collection --files=100 --long=10 --rounds=1
