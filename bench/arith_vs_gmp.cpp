@@ -1,8 +1,8 @@
 // Each operation of the library beside its GMP counterpart, on the same
 // operands, at 2, 6, 21 and 49 limbs of 16 bits. Before anything is timed,
-// every operand's result must be GMP's. Then, for each operation and size,
-// the two sides run round after round, the one to go first taking turns,
-// each round timing a batch of the same calls on each side: a stretch in
+// every operand's result must be GMP's. Then the two sides run round after
+// round, the one to go first taking turns, each round timing, for every
+// operation and size, a batch of the same calls on each side: a stretch in
 // which the shared machine is busy with other work falls on both sides of a
 // round alike, and the median of the rounds' ratios (ours / GMP's) is hardly
 // moved by the rounds it spoils. The table at the end gives that median with
@@ -22,6 +22,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <random>
 #include <regex>
 #include <string>
@@ -251,55 +252,59 @@ double batch(Side side, long calls) {
   return seconds() - start;
 }
 
+// One operation at one size with the figures of its rounds.
+struct Comparison {
+  const char* op;
+  int limbs;
+  long calls = kOperands;  // a batch
+  std::vector<double> ratio, ours, theirs;  // per round; times per call
+  Comparison(const char* name, int k) : op(name), limbs(k) {}
+  virtual ~Comparison() = default;
+  virtual double ours_batch() = 0;
+  virtual double gmp_batch() = 0;
+};
+
+template <class Op>
+struct Timed : Comparison {
+  Op operation;
+  Timed(const char* name, int k) : Comparison(name, k), operation(k) {}
+  double ours_batch() override {
+    return batch([this](int i) { operation.ours(i); }, calls);
+  }
+  double gmp_batch() override {
+    return batch([this](int i) { operation.gmp(i); }, calls);
+  }
+};
+
 struct Settings {
   int rounds;
   double batch_seconds;
   std::regex filter;
 };
 
-struct Row {
-  const char* op;
-  int limbs;
-  std::vector<double> ratio, ours, theirs;  // per round; times per call
-};
-
-// Checks the operation of `name` at `k` limbs against GMP on every operand,
-// then times the two sides round after round; false when they disagree.
+// Adds the operation of `name` at every size that the filter lets through,
+// checked against GMP on every operand and with its batch sized; false when
+// the two disagree somewhere.
 template <class Op>
-bool compare(const char* name, int k, const Settings& s, std::vector<Row>& rows) {
-  const std::string full = std::string(name) + "/" + std::to_string(k);
-  if (!std::regex_search(full, s.filter)) return true;
-  Op op(k);
-  for (int i = 0; i < kOperands; ++i) {
-    if (!op.same(i)) {
-      std::fprintf(stderr, "%s: %s on operand %d\n", full.c_str(), Op::differs, i);
-      return false;
+bool add(const char* name, const Settings& s, std::vector<std::unique_ptr<Comparison>>& all) {
+  bool agree = true;
+  for (int k : kSizes) {
+    const std::string full = std::string(name) + "/" + std::to_string(k);
+    if (!std::regex_search(full, s.filter)) continue;
+    auto c = std::make_unique<Timed<Op>>(name, k);
+    bool same = true;
+    for (int i = 0; i < kOperands && same; ++i) {
+      same = c->operation.same(i);
+      if (!same) std::fprintf(stderr, "%s: %s on operand %d\n", full.c_str(), Op::differs, i);
     }
+    agree = agree && same;
+    if (!same) continue;
+    // As many calls as make the quicker side's batch last the time asked for.
+    while (std::min(c->ours_batch(), c->gmp_batch()) < s.batch_seconds) c->calls *= 2;
+    std::printf("%-20s %9ld calls a batch\n", full.c_str(), c->calls);
+    all.push_back(std::move(c));
   }
-  const auto ours = [&op](int i) { op.ours(i); };
-  const auto gmp = [&op](int i) { op.gmp(i); };
-  // As many calls as make the quicker side's batch last the time asked for.
-  long calls = kOperands;
-  while (std::min(batch(ours, calls), batch(gmp, calls)) < s.batch_seconds) calls *= 2;
-  Row row{name, k, {}, {}, {}};
-  for (int r = 0; r < s.rounds; ++r) {
-    double a = 0;
-    double b = 0;
-    if (r % 2 == 0) {
-      a = batch(ours, calls);
-      b = batch(gmp, calls);
-    } else {
-      b = batch(gmp, calls);
-      a = batch(ours, calls);
-    }
-    row.ratio.push_back(a / b);
-    row.ours.push_back(a / static_cast<double>(calls));
-    row.theirs.push_back(b / static_cast<double>(calls));
-  }
-  std::printf("%-20s %9ld calls a batch, ours / GMP %.2f\n", full.c_str(), calls, quantile(row.ratio, 0.5));
-  std::fflush(stdout);
-  rows.push_back(std::move(row));
-  return true;
+  return agree;
 }
 
 }  // namespace
@@ -313,23 +318,44 @@ int main(int argc, char** argv) {
                  "usage: bench_arith [--rounds=N] [--batch_ms=M] [--filter=REGEX]\n", argv[1]);
     return 1;
   }
-  std::vector<Row> rows;
-  bool agree = true;
-  for (int k : kSizes) agree = compare<Pow>("upowmod", k, s, rows) && agree;
-  for (int k : kSizes) agree = compare<Div>("udiv", k, s, rows) && agree;
-  for (int k : kSizes) agree = compare<Mul>("UMUL", k, s, rows) && agree;
-  for (int k : kSizes) agree = compare<Text>("number_to_string", k, s, rows) && agree;
-  for (int k : kSizes) agree = compare<Remainders>("TDIV1x54", k, s, rows) && agree;
+  std::vector<std::unique_ptr<Comparison>> all;
+  bool agree = add<Pow>("upowmod", s, all);
+  agree = add<Div>("udiv", s, all) && agree;
+  agree = add<Mul>("UMUL", s, all) && agree;
+  agree = add<Text>("number_to_string", s, all) && agree;
+  agree = add<Remainders>("TDIV1x54", s, all) && agree;
+  std::fflush(stdout);
+
+  // Each round times every operation once, so that a busy stretch of the
+  // machine, which can last longer than one operation's rounds and slow the
+  // two sides unequally, falls on a few rounds of every operation rather
+  // than on all the rounds of one.
+  for (int r = 0; r < s.rounds; ++r) {
+    for (const auto& c : all) {
+      double a = 0;
+      double b = 0;
+      if (r % 2 == 0) {
+        a = c->ours_batch();
+        b = c->gmp_batch();
+      } else {
+        b = c->gmp_batch();
+        a = c->ours_batch();
+      }
+      c->ratio.push_back(a / b);
+      c->ours.push_back(a / static_cast<double>(c->calls));
+      c->theirs.push_back(b / static_cast<double>(c->calls));
+    }
+  }
 
   std::printf("\nEach operation beside GMP's, %d rounds alternating, processor time: the median of the\n"
               "per-round ratios with its quartiles, and each side's median time per call.\n\n",
               s.rounds);
   std::printf("| operation | limbs | ours / GMP | quartiles | ours (µs) | gmp (µs) |\n");
   std::printf("|---|---:|---:|---:|---:|---:|\n");
-  for (const Row& row : rows) {
-    std::printf("| %s | %d | %.2f | %.2f to %.2f | %.3f | %.3f |\n", row.op, row.limbs,
-                quantile(row.ratio, 0.5), quantile(row.ratio, 0.25), quantile(row.ratio, 0.75),
-                1e6 * quantile(row.ours, 0.5), 1e6 * quantile(row.theirs, 0.5));
+  for (const auto& c : all) {
+    std::printf("| %s | %d | %.2f | %.2f to %.2f | %.3f | %.3f |\n", c->op, c->limbs, quantile(c->ratio, 0.5),
+                quantile(c->ratio, 0.25), quantile(c->ratio, 0.75), 1e6 * quantile(c->ours, 0.5),
+                1e6 * quantile(c->theirs, 0.5));
   }
   std::fflush(stdout);
   return agree ? 0 : 1;
