@@ -310,9 +310,16 @@ bool add(const char* name, const Settings& s, std::vector<std::unique_ptr<Compar
 }  // namespace
 
 int main(int argc, char** argv) {
-  Settings s{std::max(1, std::atoi(bench::take_option(argc, argv, "--rounds=", "51").c_str())),
-             1e-3 * std::atof(bench::take_option(argc, argv, "--batch_ms=", "5").c_str()),
-             std::regex(bench::take_option(argc, argv, "--filter=", ""))};
+  const int rounds = std::max(1, std::atoi(bench::take_option(argc, argv, "--rounds=", "51").c_str()));
+  const double batch_ms = std::atof(bench::take_option(argc, argv, "--batch_ms=", "5").c_str());
+  const std::string filter = bench::take_option(argc, argv, "--filter=", "");
+  Settings s{rounds, 1e-3 * batch_ms, {}};
+  try {
+    s.filter = std::regex(filter);
+  } catch (const std::regex_error&) {
+    std::fprintf(stderr, "--filter=%s is no regular expression\n", filter.c_str());
+    return 1;
+  }
   if (argc > 1) {
     std::fprintf(stderr, "unknown argument %s\n"
                  "usage: bench_arith [--rounds=N] [--batch_ms=M] [--filter=REGEX]\n", argv[1]);
