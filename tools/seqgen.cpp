@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "arith.h"
@@ -95,27 +94,6 @@ bool factor_term(const word* n, Factors& f) {
   return arith::UCMP(unfactored, arith::one) == 0;
 }
 
-// The records of one term, in ascending order of the factor.
-void append_term(std::vector<uint>& image, int term, const Factors& f) {
-  int largest = 0;
-  for (int i = 1; i < f.count; ++i) {
-    if (arith::UCMP(f.p[i], f.p[largest]) > 0) largest = i;
-  }
-  const word above[2] = {2, 256};
-  std::vector<int> stored;
-  for (int i = 0; i < f.count; ++i) {
-    if (arith::UCMP(f.p[i], above) <= 0) continue;
-    if (i == largest && f.alfa[i] == 1) continue;
-    stored.push_back(i);
-  }
-  for (std::size_t a = 1; a < stored.size(); ++a) {
-    for (std::size_t b = a; b > 0 && arith::UCMP(f.p[stored[b - 1]], f.p[stored[b]]) > 0; --b) {
-      std::swap(stored[b - 1], stored[b]);
-    }
-  }
-  for (int i : stored) checker::append_record(image, term, f.p[i]);
-}
-
 // The one progress line on a terminal: the term being factored and its size.
 // Pollard rho writes its own line over it and blanks that at its end.
 class Progress {
@@ -190,7 +168,7 @@ int main(int argc, char** argv) {
       break;
     }
     const std::size_t before = image.size();
-    append_term(image, term, factors);
+    checker::append_term_records(image, term, factors.p, factors.alfa, factors.count);
     if (image.size() >= checker::kImageWords) {
       image.resize(before);
       progress.clear();

@@ -35,6 +35,14 @@ inline int header_limbs(arith::uint header) { return header & 0xF; }
 // `term`: ordinary for 1 to 15 limbs, extended beyond.
 void append_record(std::vector<arith::uint>& image, int term, const arith::word* factor);
 
+// Appends the records of one term from its complete factor list (`count`
+// entries of `p` and `alfa`, in any order): each distinct prime above 256, in
+// ascending order, except the largest when its exponent is 1. The audit
+// divides out the primes up to 256 by itself and takes a prime left over as
+// the term's last factor, so neither needs a record.
+void append_term_records(std::vector<arith::uint>& image, int term, const arith::big* p, const int* alfa,
+                         int count);
+
 // The words as file bytes, low byte first.
 std::string image_bytes(const std::vector<arith::uint>& image);
 
