@@ -1,0 +1,76 @@
+#include "text/line_check.h"
+
+namespace text {
+
+namespace {
+
+bool is_zero(const arith::word* x) { return arith::UCMP(x, arith::zero) == 0; }
+
+bool is_probable_prime(const arith::word* p) {
+  if (arith::UCMP(p, arith::two) == 0) return true;
+  // primTestP takes odd numbers from 3 on; 2 is the only even prime.
+  if (arith::odd(p) == 0) return false;
+  return arith::primTestP(p) == 1;
+}
+
+// product = product * f^e as long as it stays at most `bound`; false as soon
+// as it would exceed it.
+bool multiply_within(arith::word* product, const PrimePower& f, const arith::word* bound) {
+  arith::wide t;
+  for (int i = 0; i < f.exponent; ++i) {
+    arith::UMUL(product, f.prime.get(), t);
+    if (arith::UCMP(t, bound) > 0) return false;
+    arith::UMOV(t, product);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string check_line(const TermLine& line, bool may_be_open, LineEnd& end) {
+  const arith::word* term = line.term.get();
+  if (arith::UCMP(term, arith::two) < 0) return "term below 2";
+  if (at_term_limit(term)) return "term of 2^780 or more";
+  arith::big product = {2, 1};
+  for (std::size_t i = 0; i < line.factors.size(); ++i) {
+    const PrimePower& f = line.factors[i];
+    const std::string which = "factor " + decimal(f.prime.get());
+    if (arith::UCMP(f.prime.get(), arith::two) < 0) return which + " is below 2";
+    if (i > 0 && arith::UCMP(line.factors[i - 1].prime.get(), f.prime.get()) >= 0)
+      return which + " is not above the factor before it";
+    if (!is_probable_prime(f.prime.get())) return which + " is not prime";
+    if (!multiply_within(product, f, term)) return "the factors multiply to more than the term";
+  }
+  if (arith::UCMP(product, term) == 0) {
+    end = LineEnd::complete;
+    return "";
+  }
+  if (!may_be_open) return "the factors multiply to less than the term (only the last line may be open)";
+  arith::wide q;
+  arith::big r;
+  arith::udiv(term, product, q, r);
+  if (!is_zero(r)) return "the factors' product does not divide the term";
+  end = LineEnd::open;
+  return "";
+}
+
+bool to_factor_list(const TermLine& line, FactorList& list) {
+  if (line.factors.size() > static_cast<std::size_t>(FactorList::kRoom)) return false;
+  list.count = 0;
+  for (const PrimePower& f : line.factors) {
+    arith::UMOV(f.prime.get(), list.p[list.count]);
+    list.alfa[list.count] = f.exponent;
+    ++list.count;
+  }
+  return true;
+}
+
+Number next_term(const TermLine& line) {
+  static FactorList list;
+  to_factor_list(line, list);
+  Number next;
+  arith::sumdiv(line.term.get(), list.p, list.alfa, &list.count, next.get());
+  return next;
+}
+
+}  // namespace text

@@ -1,0 +1,34 @@
+// What one line of a sequence says about its own term, checked with the
+// library: the factors are primes (by the probable-prime test), ascending
+// and distinct, and multiply to the term, or, on an open line, to a divisor
+// of it.
+#pragma once
+
+#include <string>
+
+#include "text/term_line.h"
+
+namespace text {
+
+enum class LineEnd { complete, open };
+
+// Empty when the line is right on its own, else what is wrong. `may_be_open`
+// allows a product below the term (the last line of a sequence); `end` then
+// tells which it is.
+std::string check_line(const TermLine& line, bool may_be_open, LineEnd& end);
+
+// sigma(term) - term, from the line's factors, which must be the term's
+// complete factorisation.
+Number next_term(const TermLine& line);
+
+// The factors as the library's factor list, in the order of the line.
+struct FactorList {
+  static constexpr int kRoom = 160;  // more distinct primes than any term below 2^784 has
+  arith::big p[kRoom];
+  int alfa[kRoom];
+  int count = 0;
+};
+// False when the line has more factors than the list holds.
+bool to_factor_list(const TermLine& line, FactorList& list);
+
+}  // namespace text

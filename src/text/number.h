@@ -1,0 +1,33 @@
+// A number of the library held by value, so that the lines of a sequence
+// can be kept in containers, and the conversions the text format needs.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "arith.h"
+
+namespace text {
+
+struct Number {
+  arith::big w = {2, 0};
+  const arith::word* get() const { return w; }
+  arith::word* get() { return w; }
+};
+
+inline constexpr std::size_t kMaxDecimalDigits = 236;
+
+// Reads a run of decimal digits (at least one, nothing else). False when the
+// value has more than 236 significant digits: string_to_number would take it
+// modulo 2^784, silently another number.
+bool read_decimal(std::string_view digits, Number& n);
+
+std::string decimal(const arith::word* n);
+
+// 2^780 or more: sigma of such a term may not fit a big, so no term is
+// walked, written or loaded from there on.
+bool at_term_limit(const arith::word* n);
+
+int compare(const Number& a, const Number& b);
+
+}  // namespace text

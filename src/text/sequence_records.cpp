@@ -1,0 +1,44 @@
+#include "text/sequence_records.h"
+
+#include "checker/sequence_file.h"
+#include "text/line_check.h"
+
+namespace text {
+
+namespace {
+
+// A record carries its term's index modulo 4096, and the audit takes the next
+// record for the current term when the tags agree: a record more than 4096
+// terms after the one before it would be read at a term that is not its own.
+constexpr int kTagSpan = 4096;
+
+}  // namespace
+
+std::string sequence_records(const SequenceText& seq, bool size_limit, std::vector<arith::uint>& image) {
+  static FactorList list;
+  const arith::word above_one_word[3] = {4, 0, 1};  // 65536
+  int last_with_records = -1;
+  for (std::size_t k = 0; k < seq.lines.size(); ++k) {
+    const TermLine& line = seq.lines[k];
+    const std::size_t before = image.size();
+    if (seq.open && k + 1 == seq.lines.size()) {
+      for (const PrimePower& f : line.factors) {
+        if (arith::UCMP(f.prime.get(), above_one_word) > 0) checker::append_record(image, line.index, f.prime.get());
+      }
+    } else {
+      to_factor_list(line, list);
+      checker::append_term_records(image, line.index, list.p, list.alfa, list.count);
+    }
+    if (image.size() == before) continue;
+    if (line.index - last_with_records > kTagSpan)
+      return "terms " + std::to_string(last_with_records + 1) + " to " + std::to_string(line.index - 1) +
+             " need no record: more than 4096 terms in a row, which the term tags of the records cannot span";
+    last_with_records = line.index;
+  }
+  if (size_limit && image.size() >= checker::kImageWords)
+    return "the records take " + std::to_string(image.size()) +
+           " words, and seqaudit reads files of fewer than 32000 words";
+  return "";
+}
+
+}  // namespace text

@@ -1,0 +1,32 @@
+// A whole sequence as text, read and verified line by line before anything
+// is made of it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "text/term_line.h"
+
+namespace text {
+
+struct Problem {
+  int line;  // 1 for the first line of the text
+  std::string what;
+};
+
+struct SequenceText {
+  std::vector<TermLine> lines;  // the term lines in order
+  bool open = false;            // the last line is open
+  // The first wrong line, then every later line that is wrong on its own.
+  // Once a line is wrong the terms after it cannot be checked against it, so
+  // only the later lines' own faults are reported.
+  std::vector<Problem> problems;
+};
+
+// Lines end in LF, or CR LF; a last line may lack its end. Lines of blanks
+// only are passed over. The index starts at 0 and goes up by one; every term
+// after line 0 is sigma(previous) - previous; every line but the last is
+// complete.
+SequenceText read_sequence_text(const std::string& bytes);
+
+}  // namespace text

@@ -1,0 +1,114 @@
+#include "text/term_line.h"
+
+namespace text {
+
+namespace {
+
+// The largest index or exponent read: more than any sequence reaches, and an
+// exponent above 780 makes a product beyond every term anyway.
+constexpr int kMaxSmallNumber = 99999999;
+
+class Cursor {
+ public:
+  explicit Cursor(std::string_view s) : s_(s) {}
+  void skip_blanks() {
+    while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\t')) ++pos_;
+  }
+  bool at_end() const { return pos_ == s_.size(); }
+  bool take(char c) {
+    if (pos_ < s_.size() && s_[pos_] == c) {
+      ++pos_;
+      return true;
+    }
+    return false;
+  }
+  std::string_view digits() {
+    std::size_t from = pos_;
+    while (pos_ < s_.size() && s_[pos_] >= '0' && s_[pos_] <= '9') ++pos_;
+    return s_.substr(from, pos_ - from);
+  }
+
+ private:
+  std::string_view s_;
+  std::size_t pos_ = 0;
+};
+
+bool read_small(std::string_view digits, int& value) {
+  if (digits.empty()) return false;
+  long v = 0;
+  for (char c : digits) {
+    v = 10 * v + (c - '0');
+    if (v > kMaxSmallNumber) return false;
+  }
+  value = static_cast<int>(v);
+  return true;
+}
+
+}  // namespace
+
+std::string parse_term_line(std::string_view text, TermLine& line) {
+  if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+  line = TermLine{};
+  Cursor at(text);
+  at.skip_blanks();
+  std::string_view index = at.digits();
+  if (index.empty()) return "not a line INDEX . TERM = FACTORS";
+  if (!read_small(index, line.index)) return "index too large";
+  at.skip_blanks();
+  if (!at.take('.')) return "no '.' after the index";
+  at.skip_blanks();
+  std::string_view term = at.digits();
+  if (term.empty()) return "no term after the '.'";
+  if (!read_decimal(term, line.term)) return "term of more than 236 digits";
+  at.skip_blanks();
+  if (!at.take('=')) return "no '=' after the term";
+  at.skip_blanks();
+  if (at.at_end()) return "";
+  for (;;) {
+    std::string_view prime = at.digits();
+    if (prime.empty()) return "a factor expected where there is none";
+    PrimePower f;
+    if (!read_decimal(prime, f.prime)) return "factor of more than 236 digits";
+    at.skip_blanks();
+    if (at.take('^')) {
+      at.skip_blanks();
+      if (at.at_end()) return "the line ends in '^'";
+      if (!read_small(at.digits(), f.exponent)) return "no exponent after '^'";
+      if (f.exponent < 1) return "exponent 0";
+      at.skip_blanks();
+    }
+    line.factors.push_back(f);
+    if (at.at_end()) return "";
+    if (!at.take('*')) return "something other than ' * ' between factors";
+    at.skip_blanks();
+    if (at.at_end()) return "the line ends in '*'";
+  }
+}
+
+std::string format_factors(const std::vector<PrimePower>& factors) {
+  std::string s;
+  for (const PrimePower& f : factors) {
+    if (!s.empty()) s += " * ";
+    s += decimal(f.prime.get());
+    if (f.exponent > 1) {
+      s += '^';
+      s += std::to_string(f.exponent);
+    }
+  }
+  return s;
+}
+
+std::string format_term_line(const TermLine& line) {
+  std::string s = std::to_string(line.index);
+  s += " .   ";
+  s += decimal(line.term.get());
+  s += " =";
+  if (!line.factors.empty()) {
+    s += ' ';
+    s += format_factors(line.factors);
+  }
+  s += '\n';
+  return s;
+}
+
+}  // namespace text

@@ -1,0 +1,45 @@
+// One line of a sequence as text, the format in which the people who extend
+// aliquot sequences trade them:
+//   INDEX . TERM = FACTORS
+// the term index, a dot, the term in decimal, an equals sign, and the prime
+// factors in ascending order joined by " * ", each with "^e" when its
+// exponent e is above 1. A line whose factors multiply to less than its term
+// is open: what is left is not factored yet.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text/number.h"
+
+namespace text {
+
+struct PrimePower {
+  Number prime;
+  int exponent = 1;
+};
+
+struct TermLine {
+  int index = 0;
+  Number term;
+  std::vector<PrimePower> factors;
+};
+
+// Reads one line (without its line end; a CR at its end is taken as part of
+// the line end). Any run of blanks and tabs may stand between the parts, and
+// before and after the line. Returns an empty text when the line is of the
+// format, else what is wrong with it; then `line` holds nothing of use.
+// Checks the form only: whether the factors are primes, ascending, and
+// multiply to the term is for the caller.
+std::string parse_term_line(std::string_view text, TermLine& line);
+
+// The line as this system writes it, with its line end: "0 .   276 = 2^2 * 3 * 23\n".
+// The factors are written in the order given; an open line with no known
+// factor ends at the equals sign.
+std::string format_term_line(const TermLine& line);
+
+// "2^2 * 3 * 23" for a list of prime powers.
+std::string format_factors(const std::vector<PrimePower>& factors);
+
+}  // namespace text
