@@ -27,11 +27,19 @@ bool multiply_within(arith::word* product, const PrimePower& f, const arith::wor
 
 }  // namespace
 
+bool product_within(const std::vector<PrimePower>& factors, const arith::word* bound, arith::word* product) {
+  arith::UMOV(arith::one, product);
+  for (const PrimePower& f : factors) {
+    if (!multiply_within(product, f, bound)) return false;
+  }
+  return true;
+}
+
 std::string check_line(const TermLine& line, bool may_be_open, LineEnd& end) {
   const arith::word* term = line.term.get();
   if (arith::UCMP(term, arith::two) < 0) return "term below 2";
   if (at_term_limit(term)) return "term of 2^780 or more";
-  arith::big product = {2, 1};
+  arith::big product;
   for (std::size_t i = 0; i < line.factors.size(); ++i) {
     const PrimePower& f = line.factors[i];
     const std::string which = "factor " + decimal(f.prime.get());
@@ -39,8 +47,8 @@ std::string check_line(const TermLine& line, bool may_be_open, LineEnd& end) {
     if (i > 0 && arith::UCMP(line.factors[i - 1].prime.get(), f.prime.get()) >= 0)
       return which + " is not above the factor before it";
     if (!is_probable_prime(f.prime.get())) return which + " is not prime";
-    if (!multiply_within(product, f, term)) return "the factors multiply to more than the term";
   }
+  if (!product_within(line.factors, term, product)) return "the factors multiply to more than the term";
   if (arith::UCMP(product, term) == 0) {
     end = LineEnd::complete;
     return "";

@@ -17,6 +17,10 @@ enum class LineEnd { complete, open };
 // tells which it is.
 std::string check_line(const TermLine& line, bool may_be_open, LineEnd& end);
 
+// product = the product of the factors' powers, when it is at most `bound`;
+// false as soon as it would exceed it (product then holds nothing of use).
+bool product_within(const std::vector<PrimePower>& factors, const arith::word* bound, arith::word* product);
+
 // sigma(term) - term, from the line's factors, which must be the term's
 // complete factorisation.
 Number next_term(const TermLine& line);

@@ -85,11 +85,17 @@ std::string parse_term_line(std::string_view text, TermLine& line) {
   }
 }
 
-std::string format_factors(const std::vector<PrimePower>& factors) {
+std::string format_factors(const std::vector<PrimePower>& factors, std::size_t longest) {
   std::string s;
   for (const PrimePower& f : factors) {
     if (!s.empty()) s += " * ";
-    s += decimal(f.prime.get());
+    const std::string p = decimal(f.prime.get());
+    if (longest > 0 && p.size() > longest) {
+      s += 'P';
+      s += std::to_string(p.size());
+    } else {
+      s += p;
+    }
     if (f.exponent > 1) {
       s += '^';
       s += std::to_string(f.exponent);

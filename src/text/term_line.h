@@ -39,7 +39,8 @@ std::string parse_term_line(std::string_view text, TermLine& line);
 // factor ends at the equals sign.
 std::string format_term_line(const TermLine& line);
 
-// "2^2 * 3 * 23" for a list of prime powers.
-std::string format_factors(const std::vector<PrimePower>& factors);
+// "2^2 * 3 * 23" for a list of prime powers. With `longest` above 0, a
+// factor of more digits is written P and its digit count.
+std::string format_factors(const std::vector<PrimePower>& factors, std::size_t longest = 0);
 
 }  // namespace text

@@ -1,0 +1,33 @@
+// The guide and class of a term, by which the people who extend aliquot
+// sequences judge where a sequence is heading. With 2^a the power of 2 in the
+// term, the guide is 2^a times the primes of 2^(a+1) - 1 that divide the
+// term, each with its exponent in the term; the class is a minus the sum,
+// over the guide's odd primes p whose exponent e is odd, of
+// v2(p + 1) + v2((e + 1) / 2). A driver is a guide whose class, with every
+// guide prime taken to the first power, is at most 1: the sequence tends to
+// keep it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "text/term_line.h"
+
+namespace text {
+
+struct Guide {
+  std::vector<PrimePower> factors;  // 2^a first, then the odd primes ascending
+  int cls = 0;
+  bool driver = false;  // never for an odd term, which has no guide
+};
+
+// The guide of a term from its known factors (ascending primes, as a line
+// holds them). A guide prime that is not among them cannot be seen; the
+// known factors hold every prime below 65536 of the term, and with them
+// every prime of 2^(a+1) - 1 for a up to 15.
+Guide guide_of(const std::vector<PrimePower>& factors);
+
+// "2^3 * 3 * 5"; "1" for an odd term.
+std::string format_guide(const Guide& guide);
+
+}  // namespace text

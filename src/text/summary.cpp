@@ -1,0 +1,78 @@
+#include "text/summary.h"
+
+#include <algorithm>
+
+#include "text/guide.h"
+#include "text/line_check.h"
+
+namespace text {
+
+namespace {
+
+constexpr std::size_t kLongestWrittenFactor = 20;
+
+std::string padded(std::string s, std::size_t width, bool right) {
+  if (s.size() >= width) return s;
+  const std::string fill(width - s.size(), ' ');
+  return right ? fill + s : s + fill;
+}
+
+}  // namespace
+
+SummaryRow summary_row(const std::string& start, const TermLine& last) {
+  SummaryRow row;
+  row.start = start;
+  row.index = last.index;
+  const std::string term = decimal(last.term.get());
+  row.digits = static_cast<int>(term.size());
+
+  row.factors = format_factors(last.factors, kLongestWrittenFactor);
+  arith::big known;
+  product_within(last.factors, last.term.get(), known);
+  if (arith::UCMP(known, last.term.get()) != 0) {
+    arith::wide rest;
+    arith::big r;
+    arith::udiv(last.term.get(), known, rest, r);
+    if (!row.factors.empty()) row.factors += " * ";
+    row.factors += 'C';
+    row.factors += std::to_string(decimal(rest).size());
+  }
+
+  const Guide g = guide_of(last.factors);
+  row.guide = format_guide(g);
+  row.cls = g.cls;
+  row.driver = g.driver;
+  return row;
+}
+
+std::string format_table(const std::vector<SummaryRow>& rows) {
+  std::size_t start = 6, index = 5, digits = 3, factors = 0, guide = 0;
+  for (const SummaryRow& r : rows) {
+    start = std::max(start, r.start.size());
+    index = std::max(index, std::to_string(r.index).size());
+    digits = std::max(digits, std::to_string(r.digits).size());
+    factors = std::max(factors, r.factors.size());
+    guide = std::max(guide, r.guide.size());
+  }
+  std::string out;
+  for (const SummaryRow& r : rows) {
+    std::string line = padded(r.start, start, true) + " " + padded(std::to_string(r.index), index, true) +
+                       ". sz " + padded(std::to_string(r.digits), digits, true) + " " +
+                       padded(r.factors, factors, false) + "  guide " + padded(r.guide, guide, false) +
+                       "  class " + padded(std::to_string(r.cls), 2, true);
+    if (r.driver) line += "  driver";
+    out += line + "\n";
+  }
+  return out;
+}
+
+std::string format_tsv(const std::vector<SummaryRow>& rows) {
+  std::string out = "start\tindex\tdigits\tfactors\tguide\tclass\tdriver\n";
+  for (const SummaryRow& r : rows) {
+    out += r.start + "\t" + std::to_string(r.index) + "\t" + std::to_string(r.digits) + "\t" + r.factors + "\t" +
+           r.guide + "\t" + std::to_string(r.cls) + "\t" + (r.driver ? "yes" : "no") + "\n";
+  }
+  return out;
+}
+
+}  // namespace text

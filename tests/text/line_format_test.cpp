@@ -1,0 +1,208 @@
+// The line format on its own: reading every writer's layout, refusing what
+// is not the format, what a line says about its own term, the guide and
+// class of a term, the summary row, and the limits of the records.
+#include <gtest/gtest.h>
+
+#include "checker/sequence_file.h"
+#include "support/numbers.h"
+#include "text/guide.h"
+#include "text/line_check.h"
+#include "text/sequence_records.h"
+#include "text/summary.h"
+#include "text/term_line.h"
+
+namespace {
+
+using text::TermLine;
+
+TermLine parsed(const std::string& s) {
+  TermLine line;
+  const std::string wrong = text::parse_term_line(s, line);
+  EXPECT_EQ(wrong, "") << s;
+  return line;
+}
+
+TEST(TermLine, ReadsEveryLayoutAndWritesOne) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"0 .   276 = 2^2 * 3 * 23", "0 .   276 = 2^2 * 3 * 23\n"},
+      {"0 .\t 276 = 2^2 * 3 * 23", "0 .   276 = 2^2 * 3 * 23\n"},
+      {"0.276=2^2*3*23\r", "0 .   276 = 2^2 * 3 * 23\n"},
+      {" \t12 \t.\t\t 1210 =\t2 * 5 * 11 ^ 2 \t\r", "12 .   1210 = 2 * 5 * 11^2\n"},
+      {"3 .   0004 = 2^2", "3 .   4 = 2^2\n"},
+      // An open line with no factor known.
+      {"7 .   1000003 =", "7 .   1000003 =\n"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(text::format_term_line(parsed(in)), out) << in;
+
+  const std::string big_term(236, '9');
+  EXPECT_EQ(text::format_term_line(parsed("1 . " + big_term + " = 3^2")), "1 .   " + big_term + " = 3^2\n");
+}
+
+TEST(TermLine, SaysWhatIsNotTheFormat) {
+  const std::pair<std::string, const char*> cases[] = {
+      {"", "not a line INDEX . TERM = FACTORS"},
+      {"<html><body>", "not a line INDEX . TERM = FACTORS"},
+      {"0 276 = 2^2 * 3 * 23", "no '.' after the index"},
+      {"0 . = 2", "no term after the '.'"},
+      {"0 . 276 2^2 * 3 * 23", "no '=' after the term"},
+      {"0 . 276 = 2^2 * 3 *", "the line ends in '*'"},
+      {"0 . 276 = 2^2 * 3 * \r", "the line ends in '*'"},
+      {"0 . 276 = 2^", "the line ends in '^'"},
+      {"0 . 276 = 2^x * 69", "no exponent after '^'"},
+      {"0 . 276 = 2^0 * 276", "exponent 0"},
+      {"0 . 276 = 2^2 * * 69", "a factor expected where there is none"},
+      {"0 . 276 = 2^2 x 69", "something other than ' * ' between factors"},
+      {"0 . 276 = 2^2 * 69 garbage", "something other than ' * ' between factors"},
+      {"0 . 276 = -2", "a factor expected where there is none"},
+      {"123456789 . 276 = 2", "index too large"},
+      {"0 . 1" + std::string(236, '0') + " = 2", "term of more than 236 digits"},
+      {"0 . 12 = 1" + std::string(236, '0'), "factor of more than 236 digits"},
+  };
+  for (const auto& [in, wrong] : cases) {
+    TermLine line;
+    EXPECT_EQ(text::parse_term_line(in, line), wrong) << in;
+  }
+}
+
+TEST(LineCheck, FactorsAgainstTheirTerm) {
+  struct Case {
+    const char* line;
+    bool may_be_open;
+    const char* wrong;
+    text::LineEnd end;
+  };
+  using text::LineEnd;
+  const Case cases[] = {
+      {"0 . 276 = 2^2 * 3 * 23", false, "", LineEnd::complete},
+      {"0 . 1073741789 = 1073741789", false, "", LineEnd::complete},  // a prime above 2^16
+      {"0 . 276 = 2^2 * 3", true, "", LineEnd::open},
+      {"0 . 276 =", true, "", LineEnd::open},
+      {"0 . 276 = 2^2 * 3", false, "the factors multiply to less than the term (only the last line may be open)",
+       LineEnd::complete},
+      {"0 . 276 = 2^2 * 5", true, "the factors' product does not divide the term", LineEnd::complete},
+      {"0 . 276 = 2^3 * 3 * 23", true, "the factors multiply to more than the term", LineEnd::complete},
+      {"0 . 276 = 2^2 * 69", false, "factor 69 is not prime", LineEnd::complete},
+      {"0 . 276 = 4 * 69", false, "factor 4 is not prime", LineEnd::complete},
+      {"0 . 276 = 1 * 2^2 * 3 * 23", false, "factor 1 is below 2", LineEnd::complete},
+      {"0 . 276 = 3 * 2^2 * 23", false, "factor 2 is not above the factor before it", LineEnd::complete},
+      {"0 . 276 = 2 * 2 * 3 * 23", false, "factor 2 is not above the factor before it", LineEnd::complete},
+      {"0 . 1 =", true, "term below 2", LineEnd::complete},
+      // 561 = 3 * 11 * 17 passes a Fermat test to base 2; the probable-prime
+      // test is not fooled.
+      {"0 . 1122 = 2 * 561", false, "factor 561 is not prime", LineEnd::complete},
+  };
+  for (const Case& c : cases) {
+    text::LineEnd end = text::LineEnd::complete;
+    EXPECT_EQ(text::check_line(parsed(c.line), c.may_be_open, end), c.wrong) << c.line;
+    if (*c.wrong == '\0') {
+      EXPECT_EQ(end, c.end) << c.line;
+    }
+  }
+
+  // 2^780 is the first term refused; the largest term below it is taken.
+  mpz_class limit = mpz_class(1) << 780;
+  text::LineEnd end;
+  EXPECT_EQ(text::check_line(parsed("0 . " + limit.get_str() + " = 2^780"), false, end), "term of 2^780 or more");
+  EXPECT_EQ(text::check_line(parsed("0 . " + mpz_class(limit / 2).get_str() + " = 2^779"), false, end), "");
+}
+
+TEST(LineCheck, NextTermIsTheDivisorSumLessTheTerm) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"0 . 276 = 2^2 * 3 * 23", "396"},
+      {"0 . 59 = 59", "1"},
+      {"0 . 220 = 2^2 * 5 * 11", "284"},
+      {"0 . 6612929753457172 = 2^2 * 1653232438364293", "4959697315092886"},
+  };
+  for (const auto& [line, next] : cases) {
+    EXPECT_EQ(text::decimal(text::next_term(parsed(line)).get()), next) << line;
+  }
+}
+
+TEST(Guide, ClassOfAHandTable) {
+  struct Case {
+    const char* factors;
+    const char* guide;
+    int cls;
+    bool driver;
+  };
+  const Case cases[] = {
+      {"2^3 * 3 * 5", "2^3 * 3 * 5", 0, true},
+      {"2^2 * 7", "2^2 * 7", -1, true},
+      {"2^5 * 3^2 * 7", "2^5 * 3^2 * 7", 2, true},
+      {"2^5 * 3 * 7", "2^5 * 3 * 7", 0, true},
+      {"2^2 * 5 * 7^2 * 13", "2^2 * 7^2", 2, true},
+      {"2 * 3", "2 * 3", -1, true},
+      {"2 * 5 * 11", "2", 1, true},
+      {"2^2 * 3 * 5", "2^2", 2, false},
+      // v2(3 + 1) + v2((3 + 1) / 2) for 3^3, v2(5 + 1) for 5.
+      {"2^3 * 3^3 * 5 * 17", "2^3 * 3^3 * 5", 3 - 3 - 1, true},
+      {"2^4 * 3 * 5 * 17", "2^4", 4, false},  // 2^5 - 1 = 31
+      {"3^2 * 5", "1", 0, false},  // odd: no guide
+  };
+  for (const Case& c : cases) {
+    const text::Guide g = text::guide_of(parsed(std::string("0 . 1 = ") + c.factors).factors);
+    EXPECT_EQ(text::format_guide(g), c.guide) << c.factors;
+    EXPECT_EQ(g.cls, c.cls) << c.factors;
+    EXPECT_EQ(g.driver, c.driver) << c.factors;
+  }
+}
+
+TEST(Summary, RowsAlignedAndTabSeparated) {
+  // 2^2 * 3^2 * 29 * C22, and a term whose largest factor has 25 digits.
+  const TermLine open = parsed("300 .   1654416691311454186253076 = 2^2 * 3^2 * 29");
+  const TermLine complete = parsed("149 .   30387111812369998150546564 = 2^2 * 7 * 1085253993298928505376663");
+  const TermLine prime = parsed("176 .   59 = 59");
+  const std::vector<text::SummaryRow> rows = {text::summary_row("276", open), text::summary_row("2010", complete),
+                                              text::summary_row("138", prime)};
+  EXPECT_EQ(rows[0].factors, "2^2 * 3^2 * 29 * C22");
+  EXPECT_EQ(rows[1].factors, "2^2 * 7 * P25");
+  EXPECT_EQ(rows[2].factors, "59");
+  EXPECT_EQ(text::format_table(rows),
+            "   276   300. sz  25 2^2 * 3^2 * 29 * C22  guide 2^2      class  2\n"
+            "  2010   149. sz  26 2^2 * 7 * P25         guide 2^2 * 7  class -1  driver\n"
+            "   138   176. sz   2 59                    guide 1        class  0\n");
+  EXPECT_EQ(text::format_tsv(rows),
+            "start\tindex\tdigits\tfactors\tguide\tclass\tdriver\n"
+            "276\t300\t25\t2^2 * 3^2 * 29 * C22\t2^2\t2\tno\n"
+            "2010\t149\t26\t2^2 * 7 * P25\t2^2 * 7\t-1\tyes\n"
+            "138\t176\t2\t59\t1\t0\tno\n");
+}
+
+TEST(SequenceRecords, RefusedWhereSeqauditCouldNotReadThem) {
+  // Lines that each need one record (257 to the square), as many as fit.
+  auto with_records = [](std::size_t terms, std::size_t every) {
+    text::SequenceText seq;
+    for (std::size_t k = 0; k < terms; ++k) {
+      seq.lines.push_back(parsed(std::to_string(k) + " . 1 = 2" + (k % every == 0 ? " * 257^2" : "")));
+    }
+    return seq;
+  };
+  std::vector<arith::uint> image;
+  EXPECT_EQ(text::sequence_records(with_records(15999, 1), true, image), "");
+  EXPECT_EQ(image.size(), 31998u);
+  image.clear();
+  EXPECT_EQ(text::sequence_records(with_records(16000, 1), true, image),
+            "the records take 32000 words, and seqaudit reads files of fewer than 32000 words");
+  image.clear();
+  EXPECT_EQ(text::sequence_records(with_records(16000, 1), false, image), "");
+
+  // A record 4096 terms after the one before it carries that one's tag.
+  image.clear();
+  EXPECT_EQ(text::sequence_records(with_records(4097, 4096), true, image), "");
+  image.clear();
+  EXPECT_EQ(text::sequence_records(with_records(4098, 4097), true, image),
+            "terms 1 to 4096 need no record: more than 4096 terms in a row, which the term tags of the records "
+            "cannot span");
+
+  // The open last line keeps its factors above 65536 only, largest included.
+  text::SequenceText open;
+  open.lines.push_back(parsed("0 . 1 = 2 * 257^2 * 65537 * 1073741789"));
+  open.open = true;
+  image.clear();
+  EXPECT_EQ(text::sequence_records(open, true, image), "");
+  std::vector<arith::uint> expected;
+  expected = {0x0002, 0x0001, 0x0001, 0x0002, 0xFFDD, 0x3FFF};
+  EXPECT_EQ(image, expected);
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+#include "text/text_support.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace texttest {
+
+std::string sample(const std::string& name) {
+  return testsupport::read_file(std::string(SEQAUDIT_SOURCE_DIR) + "/tests/text/data/" + name);
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t from = 0;
+  while (from < text.size()) {
+    std::size_t end = text.find('\n', from);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(from, end - from);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    from = end + 1;
+  }
+  return lines;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const std::string& l : lines) s += l + "\n";
+  return s;
+}
+
+std::string as_other_writers_write(const std::string& text) {
+  std::string out;
+  for (const std::string& line : lines_of(text)) {
+    std::size_t dot = line.find('.');
+    std::size_t after = line.find_first_not_of(' ', dot + 1);
+    out += line.substr(0, dot + 1) + "\t" + line.substr(after) + "\r\n";
+  }
+  return out;
+}
+
+ToolDir::ToolDir() {
+  testsupport::write_file(dir_ / "primetab.bin", testsupport::read_file(testsupport::built("primetab.bin")));
+}
+
+testsupport::RunResult ToolDir::run(const std::string& tool, const std::vector<std::string>& args) const {
+  testsupport::RunOptions o;
+  o.cwd = dir_.path();
+  o.args = args;
+  return testsupport::run(testsupport::built(tool), o);
+}
+
+std::string ToolDir::put(const std::string& name, const std::string& bytes) const {
+  testsupport::write_file(dir_ / name, bytes);
+  return dir_ / name;
+}
+
+std::vector<std::string> ToolDir::names() const {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+    const std::string name = entry.path().filename().string();
+    if (name != "primetab.bin") names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace texttest

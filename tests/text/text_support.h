@@ -1,0 +1,49 @@
+// Test support for the text tools: the sample sequences kept beside the
+// tests, and running the tools in a directory of their own.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "support/process.h"
+
+namespace texttest {
+
+// The bytes of a sample sequence of tests/text/data/.
+std::string sample(const std::string& name);
+
+// The samples: name and start number.
+struct Sample {
+  const char* file;
+  const char* start;
+};
+inline constexpr Sample kSamples[] = {
+    {"alq_220.elf", "220"},   {"alq_12496.elf", "12496"}, {"alq_2004.elf", "2004"},
+    {"alq_138.elf", "138"},   {"alq_2010.elf", "2010"},   {"1248_head.elf", "1248"},
+};
+
+// `text` with every run of blanks after the dot turned into one tab, and
+// with CR LF line ends: how other writers lay the same lines out.
+std::string as_other_writers_write(const std::string& text);
+
+// The lines of a text, each without its line end.
+std::vector<std::string> lines_of(const std::string& text);
+std::string joined(const std::vector<std::string>& lines);
+
+class ToolDir {
+ public:
+  ToolDir();
+  const std::string& path() const { return dir_.path(); }
+  std::string operator/(const std::string& name) const { return dir_ / name; }
+  // Runs a built tool with the directory as its working directory.
+  testsupport::RunResult run(const std::string& tool, const std::vector<std::string>& args) const;
+  // Writes `bytes` as the file `name` of the directory and returns its path.
+  std::string put(const std::string& name, const std::string& bytes) const;
+  // The names in the directory but the prime table, sorted.
+  std::vector<std::string> names() const;
+
+ private:
+  testsupport::TempDir dir_;
+};
+
+}  // namespace texttest
