@@ -49,14 +49,11 @@ SequenceText read_sequence_text(const std::string& bytes) {
     TermLine line;
     std::string wrong = parse_term_line(raw[k].text, line);
     LineEnd end = LineEnd::complete;
-    if (wrong.empty()) {
-      // A line that does not parse has no index; the next line is then held
-      // to the index of the line before it.
-      if (line.index != expected_index)
-        wrong = "index " + std::to_string(line.index) + " where " + std::to_string(expected_index) +
-                " was expected";
-      expected_index = line.index + 1;
-    }
+    // A line without an index (garbage) holds the next line to the index
+    // of the line before it.
+    if (wrong.empty() && line.index != expected_index)
+      wrong = "index " + std::to_string(line.index) + " where " + std::to_string(expected_index) + " was expected";
+    if (line.index >= 0) expected_index = line.index + 1;
     if (wrong.empty()) wrong = check_line(line, last, end);
     if (wrong.empty() && k > 0 && seq.problems.empty()) {
       const Number expected = next_term(seq.lines.back());

@@ -49,6 +49,7 @@ bool read_small(std::string_view digits, int& value) {
 std::string parse_term_line(std::string_view text, TermLine& line) {
   if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
   line = TermLine{};
+  line.index = -1;
   Cursor at(text);
   at.skip_blanks();
   std::string_view index = at.digits();

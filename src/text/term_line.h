@@ -29,7 +29,8 @@ struct TermLine {
 // Reads one line (without its line end; a CR at its end is taken as part of
 // the line end). Any run of blanks and tabs may stand between the parts, and
 // before and after the line. Returns an empty text when the line is of the
-// format, else what is wrong with it; then `line` holds nothing of use.
+// format, else what is wrong with it; then `line` holds nothing of use but
+// its index, which is -1 unless the line begins with one.
 // Checks the form only: whether the factors are primes, ascending, and
 // multiply to the term is for the caller.
 std::string parse_term_line(std::string_view text, TermLine& line);

@@ -1,0 +1,200 @@
+// seqload as a user runs it: the sample sequences load in every writer's
+// layout into the files seqgen writes and seqaudit audits clean; a damaged
+// text is refused line by line and nothing is written; existing files are
+// kept unless --force.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "support/process.h"
+#include "text/text_support.h"
+
+namespace {
+
+using testsupport::read_file;
+using testsupport::RunResult;
+using texttest::joined;
+using texttest::lines_of;
+using texttest::sample;
+using texttest::ToolDir;
+
+TEST(Seqload, SamplesLoadInEveryLayoutAndAuditClean) {
+  for (const texttest::Sample& s : texttest::kSamples) {
+    ToolDir dir;
+    const std::string alq = std::string(s.start) + ".alq";
+    RunResult r = dir.run("seqload", {dir.put("in.elf", sample(s.file))});
+    EXPECT_EQ(r.status, 0) << s.file << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::string bytes = read_file(dir / alq);
+
+    ToolDir other;
+    r = other.run("seqload", {other.put("in.txt", texttest::as_other_writers_write(sample(s.file)))});
+    EXPECT_EQ(r.status, 0) << s.file << r.err;
+    EXPECT_EQ(read_file(other / alq), bytes) << s.file;
+
+    r = dir.run("seqaudit", {});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.find(' '), std::string::npos) << s.file << r.out;
+    EXPECT_FALSE(testsupport::file_exists(dir / "checklog.txt")) << s.file;
+    EXPECT_EQ(read_file(dir / alq), bytes) << s.file;
+  }
+}
+
+TEST(Seqload, WritesWhatSeqgenWrites) {
+  // Complete texts (138 reaches 1; the first 61 lines of 1248) and an open
+  // one whose open line has no factor above 65536: seqgen of the complete
+  // terms gives the same file.
+  const std::tuple<const char*, const char*, const char*, const char*> cases[] = {
+      {"alq_138.elf", "138", "200", "Wrote ./138.alq: 177 terms\n"},
+      {"1248_head.elf", "1248", "61", "Wrote ./1248.alq: 61 terms\n"},
+      {"alq_2010.elf", "2010", "150", "Wrote ./2010.alq: 151 terms, the last one open\n"},
+  };
+  for (const auto& [file, start, terms, said] : cases) {
+    ToolDir loaded;
+    ToolDir generated;
+    RunResult r = loaded.run("seqload", {"-C", ".", loaded.put("in.elf", sample(file))});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, said);
+    r = generated.run("seqgen", {start, terms});
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string alq = std::string(start) + ".alq";
+    EXPECT_EQ(read_file(loaded / alq), read_file(generated / alq)) << file;
+  }
+}
+
+TEST(Seqload, OpenLastLineKeepsItsLargeFactorsAndAuditStopsThere) {
+  // Line 142 made open, keeping 1282399 of its three primes above 2^16: that
+  // one's record is kept, the audit finds the small primes itself and ends
+  // there with the composite rest, without writing the file back.
+  std::vector<std::string> lines = lines_of(sample("alq_2010.elf"));
+  lines.resize(143);
+  ASSERT_EQ(lines[142], "142 .   1509690266313206379108252 = 2^2 * 3 * 7 * 13 * 1282399 * 11863471 * 90872039");
+  lines[142] = "142 .   1509690266313206379108252 = 2^2 * 3 * 7 * 13 * 1282399";
+  ToolDir dir;
+  RunResult r = dir.run("seqload", {dir.put("in.elf", joined(lines))});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "Wrote ./2010.alq: 143 terms, the last one open\n");
+  const std::string bytes = read_file(dir / "2010.alq");
+  const unsigned char last_record[] = {(142 << 4 | 2) & 0xFF, 142 >> 4, 1282399 & 0xFF, (1282399 >> 8) & 0xFF,
+                                       1282399 >> 16, 0};
+  ASSERT_GE(bytes.size(), 6u);
+  EXPECT_EQ(bytes.substr(bytes.size() - 6), std::string(last_record, last_record + 6));
+  r = dir.run("seqaudit", {});
+  EXPECT_EQ(read_file(dir / "checklog.txt"), "2010:142 Missing factor > 2^16\n");
+  EXPECT_EQ(read_file(dir / "2010.alq"), bytes);
+}
+
+struct Damage {
+  const char* what;
+  std::function<void(std::vector<std::string>&)> damage;
+  std::string err;  // after "in.elf:"
+};
+
+TEST(Seqload, DamagedTextsAreRefusedLineByLine) {
+  const Damage cases[] = {
+      {"a wrong term, consistent in itself",
+       [](auto& l) { l[5] = "5 .   1000 = 2^3 * 5^3"; },
+       "6: the term is not sigma(previous) - previous, which is 528\n"},
+      {"a term off by 2",
+       [](auto& l) { l[5] = "5 .   530 = 2^4 * 3 * 11"; },
+       "6: the factors multiply to less than the term (only the last line may be open)\n"},
+      {"a missing line", [](auto& l) { l.erase(l.begin() + 7); }, "8: index 8 where 7 was expected\n"},
+      {"a composite factor", [](auto& l) { l[8] = "8 .   3762 = 2 * 3^2 * 209"; }, "9: factor 209 is not prime\n"},
+      {"a factor that doesn't divide",
+       [](auto& l) { l[9] = "9 .   5598 = 2 * 3^2 * 313"; },
+       "10: the factors multiply to more than the term\n"},
+      {"factors out of order", [](auto& l) { l[3] = "3 .   234 = 2 * 13 * 3^2"; },
+       "4: factor 3 is not above the factor before it\n"},
+      {"a bad index", [](auto& l) { l[4] = "44 .   312 = 2^3 * 3 * 13"; },
+       "5: index 44 where 4 was expected\nin.elf:6: index 5 where 45 was expected\n"},
+      {"garbage lines",
+       [](auto& l) {
+         l.insert(l.begin() + 2, "Sequence 138, from the database");
+         l.push_back("-- end --");
+       },
+       "3: not a line INDEX . TERM = FACTORS\nin.elf:179: not a line INDEX . TERM = FACTORS\n"},
+      {"a line ending in '*'", [](auto& l) { l[10] = "10 .   6570 = 2 * 3^2 * 5 *"; },
+       "11: the line ends in '*'\n"},
+      {"a line ending in '^'", [](auto& l) { l[11] = "11 .   10746 = 2 * 3^"; }, "12: the line ends in '^'\n"},
+      {"a line after the prime that ends the sequence", [](auto& l) { l.push_back("177 .   60 = 2^2 * 3 * 5"); },
+       "178: the sequence ended at the line before: its term is prime\n"},
+      {"a start number of 1", [](auto& l) { l = {"0 .   1 ="}; }, "1: term below 2\n"},
+      // After the first wrong line only the faults of later lines themselves
+      // count: line 6's successor is not checked, line 21's composite is.
+      {"a wrong line, then a fault of its own",
+       [](auto& l) {
+         l[5] = "5 .   1000 = 2^3 * 5^3";
+         l[20] = l[20] + " * 4";
+       },
+       "6: the term is not sigma(previous) - previous, which is 528\nin.elf:21: factor 4 is not above the factor "
+       "before it\n"},
+  };
+  const std::vector<std::string> clean = lines_of(sample("alq_138.elf"));
+  for (const Damage& c : cases) {
+    std::vector<std::string> lines = clean;
+    c.damage(lines);
+    ToolDir dir;
+    dir.put("in.elf", joined(lines));
+    RunResult r = dir.run("seqload", {"in.elf"});
+    EXPECT_EQ(r.status, 1) << c.what;
+    EXPECT_EQ(r.err, "in.elf:" + c.err) << c.what;
+    EXPECT_EQ(r.out, "") << c.what;
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"in.elf"}) << c.what;
+  }
+}
+
+TEST(Seqload, TextsThatAreNoSequenceAtAll) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "in.elf:1: no term lines\n"},
+      {" \n\r\n\t\n", "in.elf:1: no term lines\n"},
+      {std::string("\x01\x00\x07\x01", 4), "in.elf:1: not text (it holds NUL bytes)\n"},
+      {"<!DOCTYPE html>\n<html>\n\n<p>276</p>\n",
+       "in.elf:1: not a line INDEX . TERM = FACTORS\nin.elf:2: not a line INDEX . TERM = FACTORS\n"
+       "in.elf:4: not a line INDEX . TERM = FACTORS\n"},
+  };
+  for (const auto& [bytes, err] : cases) {
+    ToolDir dir;
+    dir.put("in.elf", bytes);
+    RunResult r = dir.run("seqload", {"in.elf"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, err);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"in.elf"});
+  }
+}
+
+TEST(Seqload, KeepsAnExistingFileUnlessForced) {
+  ToolDir dir;
+  dir.put("in.elf", sample("alq_220.elf"));
+  dir.put("220.alq", "old");
+  RunResult r = dir.run("seqload", {"in.elf"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "in.elf: ./220.alq exists already; it is replaced only with --force\n");
+  EXPECT_EQ(read_file(dir / "220.alq"), "old");
+
+  r = dir.run("seqload", {"--force", "in.elf"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read_file(dir / "220.alq"), "");
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"220.alq", "in.elf"}));
+
+  // Elsewhere with -C; of two texts the good one is written, the status
+  // tells of the other.
+  std::filesystem::create_directory(dir / "out");
+  dir.put("bad.elf", "0 .   12 = 2^2 * 3 *\n");
+  r = dir.run("seqload", {"-C", "out", "bad.elf", "in.elf"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "bad.elf:1: the line ends in '*'\n");
+  EXPECT_EQ(r.out, "Wrote out/220.alq: 3 terms\n");
+  EXPECT_TRUE(testsupport::file_exists(dir / "out/220.alq"));
+
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{}, {"-x", "in.elf"}, {"-C"}}) {
+    r = dir.run("seqload", args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Usage: seqload"), std::string::npos);
+  }
+  r = dir.run("seqload", {"missing.elf"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "missing.elf: cannot be read: No such file or directory\n");
+}
+
+}  // namespace
