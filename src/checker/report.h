@@ -79,6 +79,11 @@ class TermObserver {
   // Called for every term whose factorisation the walk completed, before
   // the next term is computed from it.
   virtual void factored(const TermFactors& factors) = 0;
+  // Called instead for the term at which the walk stops with a missing
+  // factor, before that finding is reported: the factors found so far (every
+  // prime below 65536 of the term and the stored factors it accepted), whose
+  // product divides the term but is below it.
+  virtual void unfactored(const TermFactors& /*known*/) {}
 };
 
 }  // namespace checker

@@ -134,6 +134,7 @@ WalkOutcome Walker::run(const word* start) {
     if (!trial_division()) {
       // Walking on would judge records against numbers that are not terms
       // of the sequence.
+      if (observer_ != nullptr) observer_->unfactored(TermFactors{u_, n_, p_, alfa_, origin_, c_});
       found(FindingKind::missing_factor);
       end = WalkEnd::missing_factor;
       break;
