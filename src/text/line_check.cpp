@@ -1,5 +1,7 @@
 #include "text/line_check.h"
 
+#include "checker/limits.h"
+
 namespace text {
 
 namespace {
@@ -38,7 +40,7 @@ bool product_within(const std::vector<PrimePower>& factors, const arith::word* b
 std::string check_line(const TermLine& line, bool may_be_open, LineEnd& end) {
   const arith::word* term = line.term.get();
   if (arith::UCMP(term, arith::two) < 0) return "term below 2";
-  if (at_term_limit(term)) return "term of 2^780 or more";
+  if (checker::term_too_large(term)) return "term of 2^780 or more";
   arith::big product;
   for (std::size_t i = 0; i < line.factors.size(); ++i) {
     const PrimePower& f = line.factors[i];

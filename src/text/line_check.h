@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "checker/limits.h"
 #include "text/term_line.h"
 
 namespace text {
@@ -27,7 +28,7 @@ Number next_term(const TermLine& line);
 
 // The factors as the library's factor list, in the order of the line.
 struct FactorList {
-  static constexpr int kRoom = 160;  // more distinct primes than any term below 2^784 has
+  static constexpr int kRoom = checker::kFactorListRoom;
   arith::big p[kRoom];
   int alfa[kRoom];
   int count = 0;

@@ -1,5 +1,7 @@
 #include "text/number.h"
 
+#include "checker/limits.h"
+
 namespace text {
 
 bool read_decimal(std::string_view digits, Number& n) {
@@ -10,18 +12,12 @@ bool read_decimal(std::string_view digits, Number& n) {
   std::size_t first = digits.find_first_not_of('0');
   if (first == std::string_view::npos) first = digits.size() - 1;
   const std::string significant(digits.substr(first));
-  if (significant.size() > kMaxDecimalDigits) return false;
+  if (significant.size() > checker::kMaxStartDigits) return false;
   arith::string_to_number(significant.c_str(), 10, n.w);
   return true;
 }
 
 std::string decimal(const arith::word* n) { return arith::number_to_string(n, 10); }
-
-bool at_term_limit(const arith::word* n) {
-  int limbs = (static_cast<arith::uint>(n[0]) & 0x7FFF) / 2;
-  return limbs > arith::kBigLimbs ||
-         (limbs == arith::kBigLimbs && static_cast<arith::uint>(n[arith::kBigLimbs]) >= 0x1000);
-}
 
 int compare(const Number& a, const Number& b) { return arith::UCMP(a.w, b.w); }
 

@@ -15,18 +15,12 @@ struct Number {
   arith::word* get() { return w; }
 };
 
-inline constexpr std::size_t kMaxDecimalDigits = 236;
-
 // Reads a run of decimal digits (at least one, nothing else). False when the
-// value has more than 236 significant digits: string_to_number would take it
-// modulo 2^784, silently another number.
+// value has more significant digits than every number that fits a big has:
+// string_to_number would take it modulo 2^784, silently another number.
 bool read_decimal(std::string_view digits, Number& n);
 
 std::string decimal(const arith::word* n);
-
-// 2^780 or more: sigma of such a term may not fit a big, so no term is
-// walked, written or loaded from there on.
-bool at_term_limit(const arith::word* n);
 
 int compare(const Number& a, const Number& b);
 

@@ -1,0 +1,37 @@
+// A sequence file as text: every term the audit's walk reaches, each with
+// its complete factorisation, then the first term that is not completely
+// factored, with the factors known of it. The file is only read: the walk
+// works on an image of it whose repairs go nowhere.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "arith.h"
+#include "checker/sequence_image.h"
+#include "text/term_line.h"
+
+namespace text {
+
+struct Dump {
+  // The lines up to the last term that is right.
+  std::vector<TermLine> lines;
+  bool open = false;  // the last line is open
+  // Lines for standard error, each ending in "\n": what the file needs
+  // repaired, as seqaudit words it, and how the text ends when that is
+  // worth saying (a cycle, a term too large).
+  std::vector<std::string> messages;
+  // The file needs repair: a record that is wrong, or a term that cannot be
+  // completed while the file goes on beyond it.
+  bool faulty = false;
+};
+
+// Walks `image` (loaded, read position at its start) from `start`, and on
+// past its last record for as long as a term factors completely by trial
+// division and the probable-prime test. Stops at 1, at a term seen before,
+// at a term of 2^780 or more, or at the first term that is not completely
+// factored. `name` is the file's base name, quoted in the messages. The
+// prime table must be loaded.
+Dump dump_sequence(checker::SequenceImage& image, const arith::word* start, const std::string& name);
+
+}  // namespace text

@@ -1,0 +1,148 @@
+// seqdump [-o FILE] FILE...: sequence files as text, one line a term
+// ("INDEX . TERM = FACTORS"), as far as the audit's walk reaches and on while
+// a term factors completely without a record.
+// seqdump --summary [--tsv] [-o FILE] DIR|FILE...: one row per sequence
+// about its last term.
+// It only reads: no sequence file, log or run log is ever written.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "arith.h"
+#include "checker/sequence_files.h"
+#include "checker/sequence_image.h"
+#include "checker/start_number.h"
+#include "host/files.h"
+#include "text/dump.h"
+#include "text/summary.h"
+
+namespace {
+
+const char kUsage[] =
+    "Usage: seqdump [-o FILE] FILE.alq...\n"
+    "       seqdump --summary [--tsv] [-o FILE] DIR|FILE.alq...\n"
+    "Writes each sequence file as text, one line INDEX . TERM = FACTORS a term,\n"
+    "or with --summary one row per sequence about its last term; to standard\n"
+    "output, or to FILE, which is replaced whole.\n";
+
+struct Options {
+  bool summary = false;
+  bool tsv = false;
+  std::string output;
+  std::vector<std::string> operands;
+};
+
+bool parse_options(int argc, char** argv, Options& o) {
+  int i = 1;
+  for (; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--") {
+      ++i;
+      break;
+    }
+    if (a == "--summary") {
+      o.summary = true;
+    } else if (a == "--tsv") {
+      o.tsv = true;
+    } else if (a == "-o" && i + 1 < argc) {
+      o.output = argv[++i];
+    } else if (!a.empty() && a[0] == '-') {
+      return false;
+    } else {
+      break;
+    }
+  }
+  for (; i < argc; ++i) o.operands.emplace_back(argv[i]);
+  return !o.operands.empty() && (o.summary || !o.tsv);
+}
+
+std::string file_part(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+struct Sequence {
+  std::string start;  // in decimal, as the text writes it
+  text::Dump dump;
+};
+
+// Dumps one file; false (after its message) when it could not be read.
+bool dump_file(const std::string& path, Sequence& seq) {
+  const std::string shown = checker::printable_name(path);
+  const std::string name = checker::base_name(file_part(path));
+  if (!checker::is_start_number(name)) {
+    std::fprintf(stderr, "%s: not a start number\n", shown.c_str());
+    return false;
+  }
+  checker::SequenceImage image;
+  switch (image.load(path)) {
+    case checker::SequenceImage::Load::cannot_open:
+      std::fprintf(stderr, "Couldn't open %s\n", shown.c_str());
+      return false;
+    case checker::SequenceImage::Load::too_large:
+      std::fprintf(stderr, "%s: Error: buffer too small\n", shown.c_str());
+      return false;
+    case checker::SequenceImage::Load::ok:
+      break;
+  }
+  arith::big start;
+  arith::string_to_number(name.c_str(), 10, start);
+  seq.start = text::decimal(start);
+  seq.dump = text::dump_sequence(image, start, checker::printable_name(name));
+  for (const std::string& m : seq.dump.messages) std::fputs(m.c_str(), stderr);
+  return true;
+}
+
+// The operands as files: a directory stands for its sequence files.
+std::vector<std::string> files_of(const std::vector<std::string>& operands) {
+  std::vector<std::string> files;
+  for (const std::string& operand : operands) {
+    std::vector<std::string> names;
+    if (!host::regular_files(operand, names)) {
+      files.push_back(operand);
+      continue;
+    }
+    for (const std::string& name : checker::sequence_files(operand)) files.push_back(operand + "/" + name);
+  }
+  return files;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  if (!parse_options(argc, argv, o)) {
+    std::fputs(kUsage, stderr);
+    return 1;
+  }
+  arith::read_primetable();
+
+  bool all_right = true;
+  std::string out;
+  std::vector<text::SummaryRow> rows;
+  for (const std::string& path : o.summary ? files_of(o.operands) : o.operands) {
+    Sequence seq;
+    if (!dump_file(path, seq)) {
+      all_right = false;
+      continue;
+    }
+    all_right = all_right && !seq.dump.faulty;
+    if (o.summary) {
+      if (!seq.dump.lines.empty()) rows.push_back(text::summary_row(seq.start, seq.dump.lines.back()));
+      continue;
+    }
+    for (const text::TermLine& line : seq.dump.lines) out += text::format_term_line(line);
+  }
+  if (o.summary) out = o.tsv ? text::format_tsv(rows) : text::format_table(rows);
+
+  if (o.output.empty()) {
+    std::fputs(out.c_str(), stdout);
+  } else if (!host::write_file_atomically(o.output, out, false)) {
+    std::fprintf(stderr, "Couldn't write %s: %s\n", o.output.c_str(), std::strerror(errno));
+    return 1;
+  }
+  std::fflush(stdout);
+  return all_right ? 0 : 1;
+}
