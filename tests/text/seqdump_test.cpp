@@ -1,0 +1,252 @@
+// seqdump as a user runs it: the text of sequence files that seqload wrote
+// from the samples and that seqgen wrote, the round trip back through
+// seqload, damaged files (reported as seqaudit words it, the text cut short,
+// nothing written), output to a file, and the summary table.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "support/process.h"
+#include "text/text_support.h"
+
+namespace {
+
+using testsupport::read_file;
+using testsupport::RunResult;
+using texttest::joined;
+using texttest::lines_of;
+using texttest::sample;
+using texttest::ToolDir;
+
+// The sample as this system writes it: one layout, LF line ends.
+std::string canonical(const std::string& file) {
+  std::string out;
+  for (const std::string& line : lines_of(sample(file))) {
+    const std::size_t dot = line.find('.');
+    out += line.substr(0, dot) + ".   " + line.substr(line.find_first_not_of(" \t", dot + 1)) + "\n";
+  }
+  return out;
+}
+
+std::vector<std::string> first_lines(const std::string& text, std::size_t count) {
+  std::vector<std::string> lines = lines_of(text);
+  lines.resize(std::min(count, lines.size()));
+  return lines;
+}
+
+// seqload of `text` into a fresh directory, then seqdump of the file: the
+// text it gives, after checking that seqaudit finds nothing to repair there.
+std::string round_trip(const std::string& text, const std::string& start) {
+  ToolDir dir;
+  RunResult r = dir.run("seqload", {dir.put("in.elf", text)});
+  EXPECT_EQ(r.status, 0) << r.err;
+  r = dir.run("seqdump", {start + ".alq"});
+  EXPECT_FALSE(testsupport::file_exists(dir / "checklog.txt")) << start;
+  const std::string bytes = read_file(dir / (start + ".alq"));
+  RunResult audit = dir.run("seqaudit", {});
+  EXPECT_FALSE(testsupport::file_exists(dir / "checklog.txt")) << start << read_file(dir / "checklog.txt");
+  EXPECT_EQ(read_file(dir / (start + ".alq")), bytes);
+  return r.out;
+}
+
+TEST(Seqdump, SamplesAsTextAndBack) {
+  // What the text shows beyond the sample: 2010's line 150 lists only its
+  // primes below 65536, but what is left is a prime, so the text goes on to
+  // the first term that is not completely factored.
+  const std::string beyond_2010 =
+      "150 .   30387111812369998150546620 = 2^2 * 3^6 * 5 * 7 * 11^3 * 41 * 5455969673813287\n"
+      "151 .   92816021832488595933332292 = 2^2 * 3^3 * 7\n";
+  struct Case {
+    const char* file;
+    const char* start;
+    std::string expected;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"alq_220.elf", "220", canonical("alq_220.elf"), "220:2 Cycle: term 2 is term 0 again\n"},
+      {"alq_12496.elf", "12496", canonical("alq_12496.elf"), "12496:5 Cycle: term 5 is term 0 again\n"},
+      {"alq_2004.elf", "2004", canonical("alq_2004.elf"), ""},
+      {"alq_138.elf", "138", canonical("alq_138.elf"), ""},
+      {"1248_head.elf", "1248", "", ""},
+      {"alq_2010.elf", "2010", joined(first_lines(canonical("alq_2010.elf"), 150)) + beyond_2010, ""},
+  };
+  for (const Case& c : cases) {
+    ToolDir dir;
+    RunResult r = dir.run("seqload", {dir.put("in.elf", sample(c.file))});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string alq = std::string(c.start) + ".alq";
+    const std::string bytes = read_file(dir / alq);
+    r = dir.run("seqdump", {alq});
+    EXPECT_EQ(r.status, 0) << c.file << r.err;
+    EXPECT_EQ(r.err, c.err) << c.file;
+    if (!c.expected.empty()) {
+      EXPECT_EQ(r.out, c.expected) << c.file;
+    } else {
+      // The text goes on while the terms factor without records.
+      const std::vector<std::string> head = lines_of(canonical(c.file));
+      EXPECT_EQ(first_lines(r.out, head.size()), head) << c.file;
+    }
+    // Only read: the file as it was, no log, no run log.
+    EXPECT_EQ(read_file(dir / alq), bytes);
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{alq, "in.elf"}));
+
+    EXPECT_EQ(round_trip(r.out, c.start), r.out) << c.file;
+  }
+}
+
+TEST(Seqdump, FilesOfSeqgenAsTextAndBack) {
+  ToolDir dir;
+  ASSERT_EQ(dir.run("seqgen", {"1248", "61"}).status, 0);
+  ASSERT_EQ(dir.run("seqgen", {"276", "80"}).status, 0);
+  RunResult r = dir.run("seqdump", {"1248.alq"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> head = lines_of(canonical("1248_head.elf"));
+  EXPECT_EQ(first_lines(r.out, head.size()), head);
+  EXPECT_EQ(round_trip(r.out, "1248"), r.out);
+
+  r = dir.run("seqdump", {"276.alq"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(first_lines(r.out, 3), (std::vector<std::string>{"0 .   276 = 2^2 * 3 * 23", "1 .   396 = 2^2 * 3^2 * 11",
+                                                             "2 .   696 = 2^3 * 3 * 29"}));
+  EXPECT_GE(lines_of(r.out).size(), 80u);
+  EXPECT_EQ(round_trip(r.out, "276"), r.out);
+}
+
+// The words of a sequence file and its records, to damage it.
+struct Image {
+  std::vector<unsigned> words;
+
+  explicit Image(const std::string& bytes) {
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+      words.push_back(static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8);
+  }
+  std::string bytes() const {
+    std::string b;
+    for (unsigned w : words) {
+      b += static_cast<char>(w & 0xFF);
+      b += static_cast<char>(w >> 8);
+    }
+    return b;
+  }
+  // Position of the first record of a term after `term` (ordinary records,
+  // fewer than 4096 terms).
+  std::size_t after(int term) const {
+    std::size_t i = 0;
+    while (i < words.size() && static_cast<int>(words[i] >> 4) <= term) i += 1 + (words[i] & 0xF);
+    return i;
+  }
+  void insert(int term, std::vector<unsigned> limbs) {
+    limbs.insert(limbs.begin(), static_cast<unsigned>(term << 4) | static_cast<unsigned>(limbs.size()));
+    words.insert(words.begin() + static_cast<std::ptrdiff_t>(after(term)), limbs.begin(), limbs.end());
+  }
+  // Takes out the first record of `term`.
+  void remove_first(int term) {
+    const std::size_t at = after(term - 1);
+    ASSERT_EQ(static_cast<int>(words[at] >> 4), term);
+    words.erase(words.begin() + static_cast<std::ptrdiff_t>(at),
+                words.begin() + static_cast<std::ptrdiff_t>(at + 1 + (words[at] & 0xF)));
+  }
+};
+
+TEST(Seqdump, DamagedFilesAreReportedAndTheTextCutShort) {
+  struct Case {
+    const char* what;
+    const char* file;
+    const char* start;
+    std::function<void(Image&)> damage;
+    std::string err;
+    std::size_t lines;  // of the sample, the text then ends
+  };
+  const Case cases[] = {
+      {"a factor that doesn't divide", "alq_138.elf", "138", [](Image& i) { i.insert(9, {313}); },
+       "138:9 Factor which doesn't divide removed\n", 9},
+      {"a doubly represented factor", "alq_138.elf", "138", [](Image& i) { i.insert(3, {3}); },
+       "138:3 Doubly represented factor (3) removed\n", 3},
+      {"a malformed record", "alq_138.elf", "138", [](Image& i) { i.insert(5, {1}); },
+       "138:5 Malformed record removed\n", 5},
+      {"two faults", "alq_138.elf", "138",
+       [](Image& i) {
+         i.insert(7, {3});
+         i.insert(20, {0, 0});
+       },
+       "138:7 Doubly represented factor (3) removed\n138:20 Malformed record removed\n", 7},
+      // Term 142 is 2^2 * 3 * 7 * 13 * 1282399 * 11863471 * 90872039.
+      {"a missing factor above 2^16 with terms after it", "alq_2010.elf", "2010",
+       [](Image& i) { i.remove_first(142); }, "2010:142 Missing factor > 2^16\n", 142},
+  };
+  for (const Case& c : cases) {
+    ToolDir dir;
+    ASSERT_EQ(dir.run("seqload", {dir.put("in.elf", sample(c.file))}).status, 0);
+    const std::string alq = std::string(c.start) + ".alq";
+    Image image(read_file(dir / alq));
+    c.damage(image);
+    dir.put(alq, image.bytes());
+    RunResult r = dir.run("seqdump", {alq});
+    EXPECT_EQ(r.status, 1) << c.what;
+    EXPECT_EQ(r.err, c.err) << c.what;
+    EXPECT_EQ(r.out, joined(first_lines(canonical(c.file), c.lines))) << c.what;
+    EXPECT_EQ(read_file(dir / alq), image.bytes()) << c.what;
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{alq, "in.elf"})) << c.what;
+  }
+}
+
+TEST(Seqdump, ToAFileAndOfSeveralFiles) {
+  ToolDir dir;
+  ASSERT_EQ(dir.run("seqload", {dir.put("a.elf", sample("alq_220.elf")), dir.put("b.elf", sample("alq_2004.elf"))})
+                .status,
+            0);
+  dir.put("out.txt", "old text");
+  RunResult r = dir.run("seqdump", {"-o", "out.txt", "220.alq", "2004.alq"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(read_file(dir / "out.txt"), canonical("alq_220.elf") + canonical("alq_2004.elf"));
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"2004.alq", "220.alq", "a.elf", "b.elf", "out.txt"}));
+
+  // A file that cannot be read and a name that is no start number are
+  // reported; the others are dumped all the same.
+  dir.put("x.alq", "");
+  r = dir.run("seqdump", {"404.alq", "x.alq", "220.alq"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Couldn't open 404.alq\nx.alq: not a start number\n220:2 Cycle: term 2 is term 0 again\n");
+  EXPECT_EQ(r.out, canonical("alq_220.elf"));
+
+  // An output that cannot be written leaves nothing behind.
+  r = dir.run("seqdump", {"-o", "no/such/dir/out.txt", "220.alq"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.substr(0, 33), "220:2 Cycle: term 2 is term 0 aga");
+  EXPECT_NE(r.err.find("Couldn't write no/such/dir/out.txt"), std::string::npos);
+
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{}, {"-o"}, {"--tsv", "220.alq"}, {"--frob", "220.alq"}}) {
+    r = dir.run("seqdump", args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Usage: seqdump"), std::string::npos);
+  }
+}
+
+TEST(Seqdump, SummaryOfADirectory) {
+  ToolDir dir;
+  std::filesystem::create_directory(dir / "seq");
+  ASSERT_EQ(dir.run("seqload", {"-C", "seq", dir.put("a.elf", sample("alq_220.elf")),
+                                dir.put("b.elf", sample("alq_138.elf")), dir.put("c.elf", sample("alq_2010.elf"))})
+                .status,
+            0);
+  // 138 ends at the prime 59 (no guide: odd); 2010 at an open term, 2^2 * 7
+  // its guide, of class 2 - 3; 220 comes back to 220, guide 2^2.
+  RunResult r = dir.run("seqdump", {"--summary", "seq"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "   138   176. sz   2 59                   guide 1        class  0\n"
+            "  2010   151. sz  26 2^2 * 3^3 * 7 * C24  guide 2^2 * 7  class -1  driver\n"
+            "   220     2. sz   3 2^2 * 5 * 11         guide 2^2      class  2\n");
+  r = dir.run("seqdump", {"--summary", "--tsv", "seq/220.alq", "seq/2010.alq"});
+  EXPECT_EQ(r.out,
+            "start\tindex\tdigits\tfactors\tguide\tclass\tdriver\n"
+            "220\t2\t3\t2^2 * 5 * 11\t2^2\t2\tno\n"
+            "2010\t151\t26\t2^2 * 3^3 * 7 * C24\t2^2 * 7\t-1\tyes\n");
+  EXPECT_FALSE(testsupport::file_exists(dir / "seq/checklog.txt"));
+  EXPECT_FALSE(testsupport::file_exists(dir / "checklog.txt"));
+}
+
+}  // namespace
