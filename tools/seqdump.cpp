@@ -15,6 +15,7 @@
 #include "checker/sequence_image.h"
 #include "checker/start_number.h"
 #include "host/files.h"
+#include "host/library_environment.h"
 #include "text/dump.h"
 #include "text/summary.h"
 
@@ -112,6 +113,7 @@ std::vector<std::string> files_of(const std::vector<std::string>& operands) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  arith::set_environment(host::library_environment());
   Options o;
   if (!parse_options(argc, argv, o)) {
     std::fputs(kUsage, stderr);

@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "arith.h"
 #include "checker/sequence_file.h"
 #include "host/files.h"
+#include "host/library_environment.h"
 #include "text/number.h"
 #include "text/sequence_records.h"
 #include "text/sequence_text.h"
@@ -101,6 +103,7 @@ bool load(const std::string& file, const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  arith::set_environment(host::library_environment());
   Options o;
   if (!parse_options(argc, argv, o)) {
     std::fputs(kUsage, stderr);
