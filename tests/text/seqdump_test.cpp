@@ -14,6 +14,7 @@ namespace {
 
 using testsupport::read_file;
 using testsupport::RunResult;
+using texttest::first_lines;
 using texttest::joined;
 using texttest::lines_of;
 using texttest::sample;
@@ -27,12 +28,6 @@ std::string canonical(const std::string& file) {
     out += line.substr(0, dot) + ".   " + line.substr(line.find_first_not_of(" \t", dot + 1)) + "\n";
   }
   return out;
-}
-
-std::vector<std::string> first_lines(const std::string& text, std::size_t count) {
-  std::vector<std::string> lines = lines_of(text);
-  lines.resize(std::min(count, lines.size()));
-  return lines;
 }
 
 // seqload of `text` into a fresh directory, then seqdump of the file: the
@@ -51,25 +46,34 @@ std::string round_trip(const std::string& text, const std::string& start) {
 }
 
 TEST(Seqdump, SamplesAsTextAndBack) {
-  // What the text shows beyond the sample: 2010's line 150 lists only its
-  // primes below 65536, but what is left is a prime, so the text goes on to
-  // the first term that is not completely factored.
+  // 2010's line 150 lists only its primes below 65536, but what is left is a
+  // prime, so the text goes on to the first term that is not completely
+  // factored. So do 2046, 2058 and 276; 1248's last line is open indeed.
   const std::string beyond_2010 =
       "150 .   30387111812369998150546620 = 2^2 * 3^6 * 5 * 7 * 11^3 * 41 * 5455969673813287\n"
       "151 .   92816021832488595933332292 = 2^2 * 3^3 * 7\n";
   struct Case {
     const char* file;
     const char* start;
-    std::string expected;
+    std::string expected;  // empty: the sample's lines but the last, and more
     std::string err;
   };
   const Case cases[] = {
       {"alq_220.elf", "220", canonical("alq_220.elf"), "220:2 Cycle: term 2 is term 0 again\n"},
       {"alq_12496.elf", "12496", canonical("alq_12496.elf"), "12496:5 Cycle: term 5 is term 0 again\n"},
+      // The sample goes round its cycle of two many times; the text stops
+      // at the first term seen before.
+      {"alq_2008.elf", "2008", joined(first_lines(canonical("alq_2008.elf"), 6)),
+       "2008:5 Cycle: term 5 is term 3 again\n"},
+      {"alq_2000.elf", "2000", canonical("alq_2000.elf"), ""},
+      {"alq_2002.elf", "2002", canonical("alq_2002.elf"), ""},
       {"alq_2004.elf", "2004", canonical("alq_2004.elf"), ""},
       {"alq_138.elf", "138", canonical("alq_138.elf"), ""},
-      {"1248_head.elf", "1248", "", ""},
+      {"1248.elf", "1248", canonical("1248.elf"), ""},
       {"alq_2010.elf", "2010", joined(first_lines(canonical("alq_2010.elf"), 150)) + beyond_2010, ""},
+      {"alq_2046.elf", "2046", "", ""},
+      {"alq_2058.elf", "2058", "", ""},
+      {"alq_276.elf", "276", "", ""},
   };
   for (const Case& c : cases) {
     ToolDir dir;
@@ -83,9 +87,10 @@ TEST(Seqdump, SamplesAsTextAndBack) {
     if (!c.expected.empty()) {
       EXPECT_EQ(r.out, c.expected) << c.file;
     } else {
-      // The text goes on while the terms factor without records.
-      const std::vector<std::string> head = lines_of(canonical(c.file));
-      EXPECT_EQ(first_lines(r.out, head.size()), head) << c.file;
+      const std::vector<std::string> sample_lines = lines_of(canonical(c.file));
+      const std::vector<std::string> complete(sample_lines.begin(), sample_lines.end() - 1);
+      EXPECT_GT(lines_of(r.out).size(), sample_lines.size()) << c.file;
+      EXPECT_EQ(first_lines(r.out, complete.size()), complete) << c.file;
     }
     // Only read: the file as it was, no log, no run log.
     EXPECT_EQ(read_file(dir / alq), bytes);
@@ -101,7 +106,7 @@ TEST(Seqdump, FilesOfSeqgenAsTextAndBack) {
   ASSERT_EQ(dir.run("seqgen", {"276", "80"}).status, 0);
   RunResult r = dir.run("seqdump", {"1248.alq"});
   EXPECT_EQ(r.status, 0) << r.err;
-  const std::vector<std::string> head = lines_of(canonical("1248_head.elf"));
+  const std::vector<std::string> head = first_lines(canonical("1248.elf"), 61);
   EXPECT_EQ(first_lines(r.out, head.size()), head);
   EXPECT_EQ(round_trip(r.out, "1248"), r.out);
 

@@ -45,21 +45,28 @@ TEST(Seqload, WritesWhatSeqgenWrites) {
   // Complete texts (138 reaches 1; the first 61 lines of 1248) and an open
   // one whose open line has no factor above 65536: seqgen of the complete
   // terms gives the same file.
-  const std::tuple<const char*, const char*, const char*, const char*> cases[] = {
-      {"alq_138.elf", "138", "200", "Wrote ./138.alq: 177 terms\n"},
-      {"1248_head.elf", "1248", "61", "Wrote ./1248.alq: 61 terms\n"},
-      {"alq_2010.elf", "2010", "150", "Wrote ./2010.alq: 151 terms, the last one open\n"},
+  struct Case {
+    const char* file;
+    std::size_t lines;
+    const char* start;
+    const char* terms;
+    const char* said;
   };
-  for (const auto& [file, start, terms, said] : cases) {
+  const Case cases[] = {
+      {"alq_138.elf", 177, "138", "200", "Wrote ./138.alq: 177 terms\n"},
+      {"1248.elf", 61, "1248", "61", "Wrote ./1248.alq: 61 terms\n"},
+      {"alq_2010.elf", 151, "2010", "150", "Wrote ./2010.alq: 151 terms, the last one open\n"},
+  };
+  for (const Case& c : cases) {
     ToolDir loaded;
     ToolDir generated;
-    RunResult r = loaded.run("seqload", {"-C", ".", loaded.put("in.elf", sample(file))});
+    RunResult r = loaded.run("seqload", {"-C", ".", loaded.put("in.elf", joined(texttest::first_lines(sample(c.file), c.lines)))});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, said);
-    r = generated.run("seqgen", {start, terms});
+    EXPECT_EQ(r.out, c.said);
+    r = generated.run("seqgen", {c.start, c.terms});
     ASSERT_EQ(r.status, 0) << r.out;
-    const std::string alq = std::string(start) + ".alq";
-    EXPECT_EQ(read_file(loaded / alq), read_file(generated / alq)) << file;
+    const std::string alq = std::string(c.start) + ".alq";
+    EXPECT_EQ(read_file(loaded / alq), read_file(generated / alq)) << c.file;
   }
 }
 
