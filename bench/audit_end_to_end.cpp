@@ -37,12 +37,11 @@
 #include <vector>
 
 #include "audit_corpora.h"
+#include "child_process.h"
 #include "quantile.h"
 #include "ratio_table.h"
 #include "take_option.h"
 #include "whole_files.h"
-
-extern char** environ;
 
 namespace {
 
@@ -109,39 +108,8 @@ using bench::slurp;
 using bench::spill;
 using bench::take_option;
 
-// Runs program with args in dir, standard output into out_file; the exit
-// status, or -1 if it could not be run. usage, if given, receives the
-// processor time the program took.
-struct Usage {
-  double user = 0;
-  double sys = 0;
-};
-
-int run(const std::string& program, const std::vector<std::string>& args, const fs::path& dir,
-        const fs::path& out_file, Usage* used = nullptr) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_file.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
-  int status = 0;
-  struct rusage usage {};
-  if (wait4(pid, &status, 0, &usage) != pid) return -1;
-  if (used != nullptr) {
-    used->user = static_cast<double>(usage.ru_utime.tv_sec) + static_cast<double>(usage.ru_utime.tv_usec) * 1e-6;
-    used->sys = static_cast<double>(usage.ru_stime.tv_sec) + static_cast<double>(usage.ru_stime.tv_usec) * 1e-6;
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using bench::run;
+using bench::Usage;
 
 // --- Records of a sequence file ---------------------------------------------
 

@@ -71,7 +71,7 @@ class Collector : public checker::Report, public checker::TermObserver {
     if (cycle_ || offset_ + f.index >= first_fault_) return;
     dump_.lines.push_back(line_of(f, offset_));
     const TermLine& line = dump_.lines.back();
-    const auto [at, is_new] = seen_.emplace(decimal(line.term.get()), line.index);
+    const auto [at, is_new] = seen_.emplace(line.term, line.index);
     if (is_new) return;
     cycle_ = true;
     dump_.messages.push_back(name_ + ":" + std::to_string(line.index) + " Cycle: term " +
@@ -87,7 +87,10 @@ class Collector : public checker::Report, public checker::TermObserver {
   int offset_ = 0;
   int first_fault_ = kNoFault;
   bool cycle_ = false;
-  std::map<std::string, int> seen_;
+  struct Less {
+    bool operator()(const Number& a, const Number& b) const { return compare(a, b) < 0; }
+  };
+  std::map<Number, int, Less> seen_;  // every term so far, with its index
   TermLine known_;
 };
 
