@@ -86,7 +86,7 @@ bool load(const std::string& file, const Options& o) {
     std::fprintf(stderr, "%s: %s not written: %s\n", file.c_str(), name.c_str(), refused.c_str());
     return false;
   }
-  const std::string path = o.dir + "/" + name;
+  const std::string path = o.dir == "." ? name : o.dir + "/" + name;
   if (!host::write_file_atomically(path, checker::image_bytes(image), !o.force)) {
     if (errno == EEXIST)
       std::fprintf(stderr, "%s: %s exists already; it is replaced only with --force\n", file.c_str(), path.c_str());

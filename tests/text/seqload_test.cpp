@@ -53,9 +53,9 @@ TEST(Seqload, WritesWhatSeqgenWrites) {
     const char* said;
   };
   const Case cases[] = {
-      {"alq_138.elf", 177, "138", "200", "Wrote ./138.alq: 177 terms\n"},
-      {"1248.elf", 61, "1248", "61", "Wrote ./1248.alq: 61 terms\n"},
-      {"alq_2010.elf", 151, "2010", "150", "Wrote ./2010.alq: 151 terms, the last one open\n"},
+      {"alq_138.elf", 177, "138", "200", "Wrote 138.alq: 177 terms\n"},
+      {"1248.elf", 61, "1248", "61", "Wrote 1248.alq: 61 terms\n"},
+      {"alq_2010.elf", 151, "2010", "150", "Wrote 2010.alq: 151 terms, the last one open\n"},
   };
   for (const Case& c : cases) {
     ToolDir loaded;
@@ -81,7 +81,7 @@ TEST(Seqload, OpenLastLineKeepsItsLargeFactorsAndAuditStopsThere) {
   ToolDir dir;
   RunResult r = dir.run("seqload", {dir.put("in.elf", joined(lines))});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "Wrote ./2010.alq: 143 terms, the last one open\n");
+  EXPECT_EQ(r.out, "Wrote 2010.alq: 143 terms, the last one open\n");
   const std::string bytes = read_file(dir / "2010.alq");
   const unsigned char last_record[] = {(142 << 4 | 2) & 0xFF, 142 >> 4, 1282399 & 0xFF, (1282399 >> 8) & 0xFF,
                                        1282399 >> 16, 0};
@@ -176,7 +176,7 @@ TEST(Seqload, KeepsAnExistingFileUnlessForced) {
   dir.put("220.alq", "old");
   RunResult r = dir.run("seqload", {"in.elf"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "in.elf: ./220.alq exists already; it is replaced only with --force\n");
+  EXPECT_EQ(r.err, "in.elf: 220.alq exists already; it is replaced only with --force\n");
   EXPECT_EQ(read_file(dir / "220.alq"), "old");
 
   r = dir.run("seqload", {"--force", "in.elf"});
