@@ -64,19 +64,17 @@ std::string check_line(const TermLine& line, bool may_be_open, LineEnd& end) {
   return "";
 }
 
-bool to_factor_list(const TermLine& line, FactorList& list) {
-  if (line.factors.size() > static_cast<std::size_t>(FactorList::kRoom)) return false;
+void to_factor_list(const TermLine& line, FactorList& list) {
   list.count = 0;
   for (const PrimePower& f : line.factors) {
     arith::UMOV(f.prime.get(), list.p[list.count]);
     list.alfa[list.count] = f.exponent;
     ++list.count;
   }
-  return true;
 }
 
 Number next_term(const TermLine& line) {
-  static FactorList list;
+  static FactorList list;  // 15 KB, kept off the stack
   to_factor_list(line, list);
   Number next;
   arith::sumdiv(line.term.get(), list.p, list.alfa, &list.count, next.get());

@@ -28,12 +28,12 @@ Number next_term(const TermLine& line);
 
 // The factors as the library's factor list, in the order of the line.
 struct FactorList {
-  static constexpr int kRoom = checker::kFactorListRoom;
-  arith::big p[kRoom];
-  int alfa[kRoom];
+  arith::big p[checker::kFactorListRoom];
+  int alfa[checker::kFactorListRoom];
   int count = 0;
 };
-// False when the line has more factors than the list holds.
-bool to_factor_list(const TermLine& line, FactorList& list);
+// For a line that check_line accepted: distinct primes whose product is at
+// most a term below 2^780 always have room in the list.
+void to_factor_list(const TermLine& line, FactorList& list);
 
 }  // namespace text
