@@ -118,6 +118,20 @@ TEST(Seqdump, FilesOfSeqgenAsTextAndBack) {
   EXPECT_EQ(round_trip(r.out, "276"), r.out);
 }
 
+TEST(Seqdump, OpenTermWithAStoredFactorEndsTheText) {
+  // The open last line keeps 1282399 of the three primes above 2^16 of term
+  // 142: the audit stops there with the composite rest, and so does the
+  // text, with the stored factor among the known ones; no fault.
+  std::vector<std::string> lines = first_lines(canonical("alq_2010.elf"), 143);
+  lines[142] = "142 .   1509690266313206379108252 = 2^2 * 3 * 7 * 13 * 1282399";
+  ToolDir dir;
+  ASSERT_EQ(dir.run("seqload", {dir.put("in.elf", joined(lines))}).status, 0);
+  RunResult r = dir.run("seqdump", {"2010.alq"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, joined(lines));
+}
+
 // The words of a sequence file and its records, to damage it.
 struct Image {
   std::vector<unsigned> words;
