@@ -7,13 +7,16 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "arith.h"
+#include "checker/seq_audit.h"
 #include "checker/sequence_files.h"
 #include "checker/sequence_image.h"
 #include "checker/start_number.h"
+#include "host/command_line.h"
 #include "host/files.h"
 #include "host/library_environment.h"
 #include "text/dump.h"
@@ -22,41 +25,38 @@
 namespace {
 
 const char kUsage[] =
-    "Usage: seqdump [-o FILE] FILE.alq...\n"
-    "       seqdump --summary [--tsv] [-o FILE] DIR|FILE.alq...\n"
+    "Usage: seqdump [-o FILE] [--no-size-limit] FILE.alq...\n"
+    "       seqdump --summary [--tsv] [-o FILE] [--no-size-limit] DIR|FILE.alq...\n"
     "Writes each sequence file as text, one line INDEX . TERM = FACTORS a term,\n"
     "or with --summary one row per sequence about its last term; to standard\n"
-    "output, or to FILE, which is replaced whole.\n";
+    "output, or to FILE, which is replaced whole. A file of 64000 bytes or more\n"
+    "is read only with --no-size-limit, as seqaudit reads it.\n";
 
 struct Options {
   bool summary = false;
   bool tsv = false;
+  std::size_t size_limit = 0;
   std::string output;
   std::vector<std::string> operands;
 };
 
-bool parse_options(int argc, char** argv, Options& o) {
-  int i = 1;
-  for (; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--") {
-      ++i;
-      break;
-    }
-    if (a == "--summary") {
-      o.summary = true;
-    } else if (a == "--tsv") {
-      o.tsv = true;
-    } else if (a == "-o" && i + 1 < argc) {
-      o.output = argv[++i];
-    } else if (!a.empty() && a[0] == '-') {
-      return false;
-    } else {
-      break;
-    }
-  }
-  for (; i < argc; ++i) o.operands.emplace_back(argv[i]);
-  return !o.operands.empty() && (o.summary || !o.tsv);
+Options parse_options(int argc, char** argv) {
+  const host::CommandLine line =
+      host::standard_command_line(argc, argv,
+                                  {{'\0', "summary", host::OptionSpec::Value::none},
+                                   {'\0', "tsv", host::OptionSpec::Value::none},
+                                   {'o', "output", host::OptionSpec::Value::required},
+                                   {'\0', "no-size-limit", host::OptionSpec::Value::none}},
+                                  "seqdump", kUsage);
+  Options o;
+  o.summary = line.has("summary");
+  o.tsv = line.has("tsv");
+  o.size_limit = checker::audit_size_limit(line.has("no-size-limit"));
+  if (const host::GivenOption* out = line.last("output")) o.output = *out->value;
+  o.operands = line.operands;
+  if (o.operands.empty()) host::refuse_command_line("seqdump", "no sequence file named", kUsage);
+  if (o.tsv && !o.summary) host::refuse_command_line("seqdump", "--tsv goes with --summary", kUsage);
+  return o;
 }
 
 std::string file_part(const std::string& path) {
@@ -70,7 +70,7 @@ struct Sequence {
 };
 
 // Dumps one file; false (after its message) when it could not be read.
-bool dump_file(const std::string& path, Sequence& seq) {
+bool dump_file(const std::string& path, std::size_t size_limit, Sequence& seq) {
   const std::string shown = checker::printable_name(path);
   const std::string name = checker::base_name(file_part(path));
   if (!checker::is_start_number(name)) {
@@ -78,12 +78,15 @@ bool dump_file(const std::string& path, Sequence& seq) {
     return false;
   }
   checker::SequenceImage image;
-  switch (image.load(path)) {
+  switch (image.load(path, size_limit)) {
     case checker::SequenceImage::Load::cannot_open:
       std::fprintf(stderr, "Couldn't open %s\n", shown.c_str());
       return false;
     case checker::SequenceImage::Load::too_large:
-      std::fprintf(stderr, "%s: Error: buffer too small\n", shown.c_str());
+      if (size_limit == checker::audit_size_limit(false))
+        std::fprintf(stderr, "%s: Error: buffer too small (--no-size-limit reads it)\n", shown.c_str());
+      else
+        std::fprintf(stderr, "Error: %s is %zu MiB or more, too large to dump\n", shown.c_str(), size_limit >> 20);
       return false;
     case checker::SequenceImage::Load::ok:
       break;
@@ -100,12 +103,12 @@ bool dump_file(const std::string& path, Sequence& seq) {
 std::vector<std::string> files_of(const std::vector<std::string>& operands) {
   std::vector<std::string> files;
   for (const std::string& operand : operands) {
-    std::vector<std::string> names;
-    if (!host::regular_files(operand, names)) {
+    const std::optional<std::vector<std::string>> names = checker::sequence_files(operand);
+    if (!names) {
       files.push_back(operand);
       continue;
     }
-    for (const std::string& name : checker::sequence_files(operand)) files.push_back(operand + "/" + name);
+    for (const std::string& name : *names) files.push_back(operand + "/" + name);
   }
   return files;
 }
@@ -114,11 +117,7 @@ std::vector<std::string> files_of(const std::vector<std::string>& operands) {
 
 int main(int argc, char** argv) {
   arith::set_environment(host::library_environment());
-  Options o;
-  if (!parse_options(argc, argv, o)) {
-    std::fputs(kUsage, stderr);
-    return 1;
-  }
+  const Options o = parse_options(argc, argv);
   arith::read_primetable();
 
   bool all_right = true;
@@ -126,7 +125,7 @@ int main(int argc, char** argv) {
   std::vector<text::SummaryRow> rows;
   for (const std::string& path : o.summary ? files_of(o.operands) : o.operands) {
     Sequence seq;
-    if (!dump_file(path, seq)) {
+    if (!dump_file(path, o.size_limit, seq)) {
       all_right = false;
       continue;
     }

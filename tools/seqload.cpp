@@ -1,4 +1,4 @@
-// seqload [-C DIR] [--force] FILE...: sequences as text (lines
+// seqload [-C DIR] [--force] [--no-size-limit] FILE...: sequences as text (lines
 // "INDEX . TERM = FACTORS") into sequence files. Every line of a text is
 // verified with the library before anything is written: its factors are
 // primes, ascending, and multiply to its term (on an open last line, to a
@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "arith.h"
+#include "checker/seq_audit.h"
 #include "checker/sequence_file.h"
+#include "host/command_line.h"
 #include "host/files.h"
 #include "host/library_environment.h"
 #include "text/number.h"
@@ -24,37 +26,34 @@ namespace {
 constexpr std::size_t kMaxTextBytes = 64 << 20;
 
 const char kUsage[] =
-    "Usage: seqload [-C DIR] [--force] FILE...\n"
+    "Usage: seqload [-C DIR] [--force] [--no-size-limit] FILE...\n"
     "Verifies each text of lines INDEX . TERM = FACTORS and writes it as the\n"
     "sequence file START.alq (START the term of line 0) in the working directory,\n"
-    "or in DIR. An existing file is replaced only with --force.\n";
+    "or in DIR. An existing file is replaced only with --force. A file of 64000\n"
+    "bytes or more, which seqaudit reads only with --no-size-limit, is written\n"
+    "only with --no-size-limit too (up to 64 MiB).\n";
 
 struct Options {
   std::string dir = ".";
   bool force = false;
+  bool size_limit = true;
   std::vector<std::string> files;
 };
 
-bool parse_options(int argc, char** argv, Options& o) {
-  int i = 1;
-  for (; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--") {
-      ++i;
-      break;
-    }
-    if (a == "--force") {
-      o.force = true;
-    } else if (a == "-C" && i + 1 < argc) {
-      o.dir = argv[++i];
-    } else if (!a.empty() && a[0] == '-') {
-      return false;
-    } else {
-      break;
-    }
-  }
-  for (; i < argc; ++i) o.files.emplace_back(argv[i]);
-  return !o.files.empty();
+Options parse_options(int argc, char** argv) {
+  const host::CommandLine line =
+      host::standard_command_line(argc, argv,
+                                  {{'C', "directory", host::OptionSpec::Value::required},
+                                   {'\0', "force", host::OptionSpec::Value::none},
+                                   {'\0', "no-size-limit", host::OptionSpec::Value::none}},
+                                  "seqload", kUsage);
+  Options o;
+  if (const host::GivenOption* d = line.last("directory")) o.dir = *d->value;
+  o.force = line.has("force");
+  o.size_limit = !line.has("no-size-limit");
+  o.files = line.operands;
+  if (o.files.empty()) host::refuse_command_line("seqload", "no text named", kUsage);
+  return o;
 }
 
 void complain(const std::string& file, int line, const std::string& what) {
@@ -80,7 +79,7 @@ bool load(const std::string& file, const Options& o) {
   if (!seq.problems.empty()) return false;
 
   std::vector<arith::uint> image;
-  const std::string refused = text::sequence_records(seq, true, image);
+  const std::string refused = text::sequence_records(seq, checker::audit_size_limit(!o.size_limit), image);
   const std::string name = text::decimal(seq.lines[0].term.get()) + ".alq";
   if (!refused.empty()) {
     std::fprintf(stderr, "%s: %s not written: %s\n", file.c_str(), name.c_str(), refused.c_str());
@@ -104,11 +103,7 @@ bool load(const std::string& file, const Options& o) {
 
 int main(int argc, char** argv) {
   arith::set_environment(host::library_environment());
-  Options o;
-  if (!parse_options(argc, argv, o)) {
-    std::fputs(kUsage, stderr);
-    return 1;
-  }
+  const Options o = parse_options(argc, argv);
   bool all = true;
   for (const std::string& file : o.files) {
     errno = 0;

@@ -14,7 +14,7 @@ constexpr int kTagSpan = 4096;
 
 }  // namespace
 
-std::string sequence_records(const SequenceText& seq, bool size_limit, std::vector<arith::uint>& image) {
+std::string sequence_records(const SequenceText& seq, std::size_t limit, std::vector<arith::uint>& image) {
   static FactorList list;
   const arith::word above_one_word[3] = {4, 0, 1};  // 65536
   int last_with_records = -1;
@@ -35,9 +35,9 @@ std::string sequence_records(const SequenceText& seq, bool size_limit, std::vect
              " need no record: more than 4096 terms in a row, which the term tags of the records cannot span";
     last_with_records = line.index;
   }
-  if (size_limit && image.size() >= checker::kImageWords)
-    return "the records take " + std::to_string(image.size()) +
-           " words, and seqaudit reads files of fewer than 32000 words";
+  if (2 * image.size() >= limit)
+    return "the records take " + std::to_string(2 * image.size()) + " bytes, and seqaudit reads files below " +
+           std::to_string(limit) + (limit == 2 * checker::kImageWords ? " (more with --no-size-limit)" : "");
   return "";
 }
 

@@ -2,6 +2,7 @@
 // it, as seqgen writes them.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,7 @@ namespace text {
 // its known factors above 65536 (the audit finds the smaller ones itself,
 // and a factor that took hours to find must not be lost). Returns what keeps
 // the records from making a file that seqaudit reads, or an empty text.
-// `size_limit` false lets the file grow beyond seqaudit's 32000 words.
-std::string sequence_records(const SequenceText& seq, bool size_limit, std::vector<arith::uint>& image);
+// A file of `limit` bytes or more is refused.
+std::string sequence_records(const SequenceText& seq, std::size_t limit, std::vector<arith::uint>& image);
 
 }  // namespace text

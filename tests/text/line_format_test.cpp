@@ -3,6 +3,7 @@
 // class of a term, the summary row, and the limits of the records.
 #include <gtest/gtest.h>
 
+#include "checker/seq_audit.h"
 #include "checker/sequence_file.h"
 #include "support/numbers.h"
 #include "text/guide.h"
@@ -177,20 +178,21 @@ TEST(SequenceRecords, RefusedWhereSeqauditCouldNotReadThem) {
     }
     return seq;
   };
+  const std::size_t limit = checker::audit_size_limit(false);
   std::vector<arith::uint> image;
-  EXPECT_EQ(text::sequence_records(with_records(15999, 1), true, image), "");
+  EXPECT_EQ(text::sequence_records(with_records(15999, 1), limit, image), "");
   EXPECT_EQ(image.size(), 31998u);
   image.clear();
-  EXPECT_EQ(text::sequence_records(with_records(16000, 1), true, image),
-            "the records take 32000 words, and seqaudit reads files of fewer than 32000 words");
+  EXPECT_EQ(text::sequence_records(with_records(16000, 1), limit, image),
+            "the records take 64000 bytes, and seqaudit reads files below 64000 (more with --no-size-limit)");
   image.clear();
-  EXPECT_EQ(text::sequence_records(with_records(16000, 1), false, image), "");
+  EXPECT_EQ(text::sequence_records(with_records(16000, 1), checker::audit_size_limit(true), image), "");
 
   // A record 4096 terms after the one before it carries that one's tag.
   image.clear();
-  EXPECT_EQ(text::sequence_records(with_records(4097, 4096), true, image), "");
+  EXPECT_EQ(text::sequence_records(with_records(4097, 4096), limit, image), "");
   image.clear();
-  EXPECT_EQ(text::sequence_records(with_records(4098, 4097), true, image),
+  EXPECT_EQ(text::sequence_records(with_records(4098, 4097), limit, image),
             "terms 1 to 4096 need no record: more than 4096 terms in a row, which the term tags of the records "
             "cannot span");
 
@@ -199,7 +201,7 @@ TEST(SequenceRecords, RefusedWhereSeqauditCouldNotReadThem) {
   open.lines.push_back(parsed("0 . 1 = 2 * 257^2 * 65537 * 1073741789"));
   open.open = true;
   image.clear();
-  EXPECT_EQ(text::sequence_records(open, true, image), "");
+  EXPECT_EQ(text::sequence_records(open, limit, image), "");
   std::vector<arith::uint> expected;
   expected = {0x0002, 0x0001, 0x0001, 0x0002, 0xFFDD, 0x3FFF};
   EXPECT_EQ(image, expected);

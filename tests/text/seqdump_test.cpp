@@ -236,6 +236,20 @@ TEST(Seqdump, ToAFileAndOfSeveralFiles) {
   EXPECT_EQ(r.err.substr(0, 33), "220:2 Cycle: term 2 is term 0 aga");
   EXPECT_NE(r.err.find("Couldn't write no/such/dir/out.txt"), std::string::npos);
 
+  // A file of 64000 bytes or more is read only with --no-size-limit, as
+  // seqaudit reads it; words after the term where 138 reaches 1 are never
+  // read.
+  ASSERT_EQ(dir.run("seqload", {dir.put("c.elf", sample("alq_138.elf"))}).status, 0);
+  std::string large = read_file(dir / "138.alq");
+  large.resize(64000, '\0');
+  dir.put("138.alq", large);
+  r = dir.run("seqdump", {"138.alq"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "138.alq: Error: buffer too small (--no-size-limit reads it)\n");
+  r = dir.run("seqdump", {"--no-size-limit", "138.alq"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, canonical("alq_138.elf"));
+
   for (const std::vector<std::string>& args :
        std::vector<std::vector<std::string>>{{}, {"-o"}, {"--tsv", "220.alq"}, {"--frob", "220.alq"}}) {
     r = dir.run("seqdump", args);
