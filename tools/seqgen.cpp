@@ -1,19 +1,24 @@
-// seqgen START [TERMS]: computes the aliquot sequence of START and writes it
-// as the sequence file START.alq in the working directory, so that seqaudit
-// finds every term of it in order.
+// seqgen: computes the aliquot sequence of START and writes it as the
+// sequence file START.alq in the working directory, or continues the
+// sequence of a file, so that seqaudit finds every term of it in order.
 //
 // For every term the file holds a record of each distinct prime factor above
 // 256, except the largest prime factor when its exponent is 1: seqaudit finds
 // the primes up to 256 by itself and takes a prime that is left over as the
 // term's last factor. Terms are factored by trial division with the prime
-// table, the probable-prime test and Pollard rho; a term these cannot split
-// (ESC pressed, or rho giving up) ends the sequence before it.
+// table, the probable-prime test and Pollard rho, each term within the time
+// that --effort gives it; a term these cannot split ends the sequence before
+// it. Whatever ends the run early (a term that cannot be factored, ESC, an
+// interrupt, a hang-up or a termination signal), the terms finished so far
+// are written.
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,42 +26,119 @@
 #include "arith.h"
 #include "checker/limits.h"
 #include "checker/sequence_file.h"
-#include "host/console.h"
 #include "host/fatal.h"
 #include "host/files.h"
+#include "host/keyboard.h"
 #include "host/library_environment.h"
+#include "host/status_line.h"
+#include "host/stop_signals.h"
 
 namespace {
 
 using arith::big;
 using arith::uint;
 using arith::word;
+using Clock = std::chrono::steady_clock;
 
 constexpr int kDefaultTerms = 100;
 // Records carry the term index modulo 4096. With at most 4096 terms no two
 // terms share a tag, so seqaudit can never take the records of one term for
 // those of another across a run of terms without records.
 constexpr int kMaxTerms = 4096;
+constexpr long kDefaultEffort = 60;
+constexpr long kMaxEffort = 1000000;
 
 const char kUsage[] =
-    "Usage: seqgen START [TERMS]\n"
+    "Usage: seqgen [--effort SECONDS] START [TERMS]\n"
+    "       seqgen [--effort SECONDS] --extend START.alq TERMS\n"
     "Writes START.alq, the aliquot sequence of START (a decimal number from 2 to\n"
-    "below 2^780), covering TERMS terms (1 to 4096, default 100).\n";
+    "below 2^780), covering TERMS terms (1 to 4096, default 100). With --extend,\n"
+    "continues the sequence of the file START.alq to TERMS terms in all.\n"
+    "  --effort SECONDS  time for factoring one term, 1 to 1000000 (default 60)\n"
+    "  -h, --help        this text\n"
+    "  --version         the program's version\n";
 
-[[noreturn]] void usage() {
-  std::fputs(kUsage, stdout);
+[[noreturn]] void refuse(const std::string& what) {
+  std::fprintf(stderr, "seqgen: %s\n%s", what.c_str(), kUsage);
   host::fatal_exit(1);
 }
 
-bool all_digits(const char* s) {
-  if (*s == '\0') return false;
-  for (; *s != '\0'; ++s) {
-    if (*s < '0' || *s > '9') return false;
+bool all_digits(const std::string& s) {
+  if (s.empty()) return false;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
   }
   return true;
 }
 
+// A decimal count from 1 to `max`, or the usage error that names it.
+long count_argument(const char* name, const std::string& text, long max) {
+  long value = 0;
+  bool ok = all_digits(text) && text.size() <= 9;
+  if (ok) {
+    value = std::strtol(text.c_str(), nullptr, 10);
+    ok = value >= 1 && value <= max;
+  }
+  if (!ok) refuse(std::string(name) + " must be 1 to " + std::to_string(max) + ": " + text);
+  return value;
+}
+
+bool start_number(const std::string& text, word* n) {
+  if (!all_digits(text) || text.size() > checker::kMaxStartDigits) return false;
+  arith::string_to_number(text.c_str(), 10, n);
+  return arith::UCMP(n, arith::two) >= 0 && !checker::term_too_large(n);
+}
+
 int digits_of(const word* n) { return static_cast<int>(std::strlen(arith::number_to_string(n, 10))); }
+
+// ---------------------------------------------------------------------------
+// What ends the factoring of a term before it is done: the user (ESC, or one
+// of the stop signals), or the end of the term's time.
+
+struct Watch {
+  Clock::time_point deadline;
+  bool asked = false;
+  bool out_of_time = false;
+} watch;
+
+bool user_asked_to_stop() {
+  if (!watch.asked) watch.asked = host::stop_signal() != 0 || host::escape_pressed();
+  return watch.asked;
+}
+
+bool stop_factoring() {
+  if (user_asked_to_stop()) return true;
+  watch.out_of_time = Clock::now() >= watch.deadline;
+  return watch.out_of_time;
+}
+
+// ---------------------------------------------------------------------------
+// The progress line: the term being factored and its size, then what the
+// factoring method reports.
+
+host::StatusLine* status = nullptr;
+std::string term_text;
+std::string method_text;
+
+void redraw() {
+  status->show(method_text.empty() ? term_text : term_text + " " + method_text);
+}
+
+void show_term(int term, const word* n) {
+  char text[48];
+  std::snprintf(text, sizeof text, "Term %5d: %3d digits ", term, digits_of(n));
+  term_text = text;
+  method_text.clear();
+  redraw();
+}
+
+void show_method(const char* line) {
+  method_text = line != nullptr ? line : "";
+  redraw();
+}
+
+// ---------------------------------------------------------------------------
+// Factoring one term.
 
 // The factor list of one term: the distinct primes with their exponents.
 struct Factors {
@@ -65,10 +147,11 @@ struct Factors {
   int count = 0;
 };
 
-// Factors n completely, or returns false when Pollard rho leaves a part
-// unsplit. preFactor is not used: its last resort, trial division by every
-// odd number, can run for years.
-bool factor_term(const word* n, Factors& f) {
+enum class Factored { complete, stopped, out_of_time, given_up };
+
+// Factors n completely within the time of `watch`. preFactor is not used:
+// its last resort, trial division by every odd number, can run for years.
+Factored factor_term(const word* n, Factors& f) {
   big nn;
   big sr;
   big d;
@@ -83,20 +166,24 @@ bool factor_term(const word* n, Factors& f) {
     if (arith::UCMP(d, sr) > 0) break;
     if (arith::TDIV1(nn, arith::pt[i]) == 0) arith::reduce(d, nn, sr, f.p, f.alfa, &f.count);
   }
-  if (arith::UCMP(nn, arith::one) == 0) return true;
+  if (arith::UCMP(nn, arith::one) == 0) return Factored::complete;
 
   // Every prime up to the square root of nn was tried: nn is prime.
   if (i < arith::kPrimeCount || arith::primTestP(nn) == 1) {
     arith::reduce(nn, nn, sr, f.p, f.alfa, &f.count);
-    return true;
+    return Factored::complete;
   }
   big unfactored;
+  watch.out_of_time = false;
   arith::pollardRho(nn, f.p, f.alfa, &f.count, unfactored);
-  return arith::UCMP(unfactored, arith::one) == 0;
+  if (arith::UCMP(unfactored, arith::one) == 0) return Factored::complete;
+  if (watch.asked) return Factored::stopped;
+  return watch.out_of_time ? Factored::out_of_time : Factored::given_up;
 }
 
-// The records of one term, in ascending order of the factor.
-void append_term(std::vector<uint>& image, int term, const Factors& f) {
+// The records of one term, in ascending order of the factor; false when the
+// term has none.
+bool append_term(std::vector<uint>& image, int term, const Factors& f) {
   int largest = 0;
   for (int i = 1; i < f.count; ++i) {
     if (arith::UCMP(f.p[i], f.p[largest]) > 0) largest = i;
@@ -114,55 +201,88 @@ void append_term(std::vector<uint>& image, int term, const Factors& f) {
     }
   }
   for (int i : stored) checker::append_record(image, term, f.p[i]);
+  return !stored.empty();
 }
 
-// The one progress line on a terminal: the term being factored and its size.
-// Pollard rho writes its own line over it and blanks that at its end.
-class Progress {
- public:
-  explicit Progress(bool terminal) : terminal_(terminal) {}
-  void show(int term, const word* n) {
-    if (!terminal_) return;
-    std::printf("\rTerm %5d: %3d digits ", term, digits_of(n));
-    std::fflush(stdout);
-    shown_ = true;
-  }
-  // Before any other line, so that it starts at a clean line.
-  void clear() {
-    if (!shown_) return;
-    std::printf("\r%35s\r", "");
-    std::fflush(stdout);
-    shown_ = false;
-  }
+// ---------------------------------------------------------------------------
+// The command line.
 
- private:
-  bool terminal_;
-  bool shown_ = false;
+struct Request {
+  std::string start;      // START, or the file to extend
+  bool extend = false;
+  int terms = kDefaultTerms;
+  long effort = kDefaultEffort;
 };
+
+Request parse_command_line(int argc, char** argv) {
+  Request r;
+  std::vector<std::string> operands;
+  bool options_end = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (options_end || a.size() < 2 || a[0] != '-') {
+      operands.push_back(a);
+      continue;
+    }
+    if (a == "--") {
+      options_end = true;
+    } else if (a == "-h" || a == "--help") {
+      std::fputs(kUsage, stdout);
+      std::exit(0);
+    } else if (a == "--version") {
+      std::printf("seqgen 1.1\n");
+      std::exit(0);
+    } else if (a == "--effort" || a == "--extend") {
+      if (i + 1 == argc) refuse("option " + a + " needs a value");
+      const std::string value = argv[++i];
+      if (a == "--effort") {
+        r.effort = count_argument("SECONDS", value, kMaxEffort);
+      } else {
+        r.extend = true;
+        r.start = value;
+      }
+    } else {
+      refuse("unknown option " + a);
+    }
+  }
+  if (r.extend) {
+    if (operands.empty()) refuse("--extend needs TERMS");
+    if (operands.size() > 1) refuse("unexpected argument '" + operands[1] + "'");
+    r.terms = static_cast<int>(count_argument("TERMS", operands[0], kMaxTerms));
+    return r;
+  }
+  if (operands.empty()) refuse("START is missing");
+  if (operands.size() > 2) refuse("unexpected argument '" + operands[2] + "'");
+  r.start = operands[0];
+  if (operands.size() == 2) r.terms = static_cast<int>(count_argument("TERMS", operands[1], kMaxTerms));
+  return r;
+}
+
+std::string plural(int count, const char* what) {
+  return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  arith::set_environment(host::library_environment());
-  if (argc < 2 || argc > 3) usage();
+  host::catch_stop_signals();
+  arith::Environment environment = host::library_environment();
+  environment.progress = show_method;
+  environment.stop_requested = stop_factoring;
+  arith::set_environment(environment);
 
-  const char* start_text = argv[1];
-  if (!all_digits(start_text) || std::strlen(start_text) > checker::kMaxStartDigits) usage();
+  const Request request = parse_command_line(argc, argv);
   big n;
-  arith::string_to_number(start_text, 10, n);
-  if (arith::UCMP(n, arith::two) < 0 || checker::term_too_large(n)) usage();
-
-  int terms = kDefaultTerms;
-  if (argc == 3) {
-    const char* t = argv[2];
-    if (!all_digits(t) || std::strlen(t) > 9) usage();
-    terms = static_cast<int>(std::strtol(t, nullptr, 10));
-    if (terms < 1 || terms > kMaxTerms) usage();
-  }
+  if (!start_number(request.start, n))
+    refuse("START must be a decimal number from 2 to below 2^780: " + request.start.substr(0, 40));
 
   const std::string file_name = std::string(arith::number_to_string(n, 10)) + ".alq";
   // Checked before the work as well as at the write, so that hours of
   // factoring are not spent on a file that would be refused.
+  if (!host::directory_writable(".")) {
+    std::printf("No file can be written in this directory (%s); nothing was computed\n", std::strerror(errno));
+    host::fatal_exit(1);
+  }
   struct stat st;
   if (lstat(file_name.c_str(), &st) == 0) {
     std::printf("%s exists already; it is not overwritten\n", file_name.c_str());
@@ -171,41 +291,61 @@ int main(int argc, char** argv) {
 
   arith::read_primetable();
 
-  Progress progress(host::stdout_is_terminal());
+  host::StatusLine line;
+  status = &line;
   std::vector<arith::uint> image;
   static Factors factors;
   int term = 0;
-  for (; term < terms; ++term) {
+  int last_with_records = -1;
+  bool stopped = false;
+  for (; term < request.terms; ++term) {
     if (arith::UCMP(n, arith::one) == 0) break;
     if (checker::term_too_large(n)) {
-      progress.clear();
+      line.clear();
       std::printf("Term %d reaches 2^780; the sequence ends before it\n", term);
       break;
     }
-    progress.show(term, n);
-    if (!factor_term(n, factors)) {
-      progress.clear();
-      std::printf("Term %d (%d digits) could not be factored; the sequence ends before it\n", term,
-                  digits_of(n));
+    if (user_asked_to_stop()) {
+      stopped = true;
+      break;
+    }
+    show_term(term, n);
+    watch.deadline = Clock::now() + std::chrono::seconds(request.effort);
+    const Factored result = factor_term(n, factors);
+    if (result == Factored::stopped) {
+      stopped = true;
+      break;
+    }
+    if (result != Factored::complete) {
+      line.clear();
+      std::printf("Term %d (%d digits) could not be factored", term, digits_of(n));
+      if (result == Factored::out_of_time) std::printf(" within %ld s", request.effort);
+      std::printf("; the sequence ends before it\n");
       break;
     }
     const std::size_t before = image.size();
-    append_term(image, term, factors);
+    const bool has_records = append_term(image, term, factors);
     if (image.size() >= checker::kImageWords) {
       image.resize(before);
-      progress.clear();
+      line.clear();
       std::printf("Term %d would make the file too large for seqaudit; the sequence ends before it\n",
                   term);
       break;
     }
+    if (has_records) last_with_records = term;
     arith::sumdiv(n, factors.p, factors.alfa, &factors.count, n);
   }
-  progress.clear();
+  line.clear();
+  const int signal = host::stop_signal();
+  if (stopped) {
+    std::printf("Stopped at term %d: %s\n", term, term == 0 ? "nothing written" : (plural(term, "term") + " written").c_str());
+  }
   if (term == 0) {
-    std::printf("Nothing written\n");
+    if (!stopped) std::printf("Nothing written\n");
+    if (signal != 0) host::end_by_signal(signal);
     host::fatal_exit(1);
   }
-  if (arith::UCMP(n, arith::one) == 0) std::printf("The sequence reaches 1 at term %d\n", term);
+  if (!stopped && arith::UCMP(n, arith::one) == 0) std::printf("The sequence reaches 1 at term %d\n", term);
 
   if (!host::write_file_atomically(file_name, checker::image_bytes(image), true)) {
     if (errno == EEXIST) {
@@ -215,6 +355,12 @@ int main(int argc, char** argv) {
     }
     host::fatal_exit(1);
   }
-  std::printf("Wrote %s: %d term%s\n", file_name.c_str(), term, term == 1 ? "" : "s");
+  std::printf("Wrote %s: %s, ", file_name.c_str(), plural(term, "term").c_str());
+  if (last_with_records < 0) {
+    std::printf("none with records\n");
+  } else {
+    std::printf("the last with records is term %d\n", last_with_records);
+  }
+  if (signal != 0) host::end_by_signal(signal);
   return 0;
 }
