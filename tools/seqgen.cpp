@@ -26,6 +26,9 @@
 #include "arith.h"
 #include "checker/limits.h"
 #include "checker/sequence_file.h"
+#include "checker/sequence_image.h"
+#include "checker/start_number.h"
+#include "checker/walk.h"
 #include "host/fatal.h"
 #include "host/files.h"
 #include "host/keyboard.h"
@@ -262,6 +265,152 @@ std::string plural(int count, const char* what) {
   return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
 }
 
+// ---------------------------------------------------------------------------
+// The sequence being written.
+
+struct Sequence {
+  std::vector<uint> image;     // the file's words so far
+  int next = 0;                // the index of the next term
+  big n;                       // that term
+  int last_with_records = -1;  // the index of the last term with records
+};
+
+// Computes terms of `s` until it has `terms` of them or something ends it
+// earlier, which is said. True when the user stopped it.
+bool continue_sequence(Sequence& s, int terms, long effort, host::StatusLine& line) {
+  static Factors factors;
+  for (;; ++s.next) {
+    const int term = s.next;
+    if (arith::UCMP(s.n, arith::one) == 0) {
+      line.clear();
+      std::printf("The sequence reaches 1 at term %d\n", term);
+      return false;
+    }
+    if (term >= terms) return false;
+    if (checker::term_too_large(s.n)) {
+      line.clear();
+      std::printf("Term %d reaches 2^780; the sequence ends before it\n", term);
+      return false;
+    }
+    if (user_asked_to_stop()) return true;
+    show_term(term, s.n);
+    watch.deadline = Clock::now() + std::chrono::seconds(effort);
+    const Factored result = factor_term(s.n, factors);
+    if (result == Factored::stopped) return true;
+    if (result != Factored::complete) {
+      line.clear();
+      std::printf("Term %d (%d digits) could not be factored", term, digits_of(s.n));
+      if (result == Factored::out_of_time) std::printf(" within %ld s", effort);
+      std::printf("; the sequence ends before it\n");
+      return false;
+    }
+    const std::size_t before = s.image.size();
+    const bool has_records = append_term(s.image, term, factors);
+    if (s.image.size() >= checker::kImageWords) {
+      s.image.resize(before);
+      line.clear();
+      std::printf("Term %d would make the file too large for seqaudit; the sequence ends before it\n", term);
+      return false;
+    }
+    if (has_records) s.last_with_records = term;
+    arith::sumdiv(s.n, factors.p, factors.alfa, &factors.count, s.n);
+  }
+}
+
+[[noreturn]] void fail(const char* format, const std::string& name) {
+  std::printf(format, name.c_str());
+  host::fatal_exit(1);
+}
+
+void check_directory(const std::string& path) {
+  // Checked before the work as well as at the write, so that hours of
+  // factoring are not spent on a file that cannot be written.
+  if (host::directory_writable(host::directory_of(path))) return;
+  std::printf("No file can be written in %s (%s); nothing was computed\n",
+              host::directory_of(path) == "." ? "this directory" : host::directory_of(path).c_str(),
+              std::strerror(errno));
+  host::fatal_exit(1);
+}
+
+// A new file: the sequence from its start number.
+Sequence begin_new(const std::string& start, std::string& file_name) {
+  Sequence s;
+  if (!start_number(start, s.n))
+    refuse("START must be a decimal number from 2 to below 2^780: " + start.substr(0, 40));
+  file_name = std::string(arith::number_to_string(s.n, 10)) + ".alq";
+  check_directory(file_name);
+  struct stat st;
+  if (lstat(file_name.c_str(), &st) == 0) fail("%s exists already; it is not overwritten\n", file_name);
+  arith::read_primetable();
+  return s;
+}
+
+// What the walk over a file to extend found: its findings as the check log
+// would have them.
+class Findings : public checker::Report {
+ public:
+  explicit Findings(std::string name) : name_(std::move(name)) {}
+  void begin(const std::string&) override {}
+  void term(int) override {}
+  void finding(const checker::Finding& f) override {
+    if (f.kind != checker::FindingKind::term_too_large) lines += checker::log_line(name_, f);
+  }
+  void end() override {}
+  std::string lines;
+
+ private:
+  std::string name_;
+};
+
+// A file to extend: walked as seqaudit walks it, and taken up where the walk
+// ends, the term after its last with records. A file that needs repair is
+// refused with what seqaudit would find in it.
+Sequence begin_extension(const std::string& path, std::string& bytes) {
+  const std::string file = path.substr(path.rfind('/') + 1);
+  const std::string base = checker::base_name(file);
+  if (!checker::is_start_number(base)) fail("%s is not named by a start number; nothing was computed\n", path);
+  check_directory(path);
+  switch (host::read_regular_file(path, 2 * checker::kImageWords, bytes)) {
+    case host::ReadResult::cannot_open:
+      fail("Couldn't open %s\n", path);
+    case host::ReadResult::too_large:
+      fail("%s is too large for seqaudit; it is not extended\n", path);
+    case host::ReadResult::ok:
+      break;
+  }
+  // Records appended after half a word would be read out of step.
+  if (bytes.size() % 2 != 0) fail("%s ends in half a word; it is not extended\n", path);
+  arith::read_primetable();
+
+  checker::SequenceImage image;
+  image.assign(bytes);
+  big start;
+  arith::string_to_number(base.c_str(), 10, start);
+  Findings findings(base);
+  const checker::WalkOutcome outcome = checker::walk(image, start, findings);
+  if (!findings.lines.empty()) {
+    std::printf("%s needs repair; it is not extended. seqaudit finds:\n%s", path.c_str(), findings.lines.c_str());
+    host::fatal_exit(1);
+  }
+  Sequence s;
+  s.image = checker::image_words(bytes);
+  s.next = outcome.index;
+  arith::UMOV(outcome.term, s.n);
+  switch (outcome.end) {
+    case checker::WalkEnd::reached_one:
+      std::printf("The sequence reaches 1 at term %d; %s is left as it was\n", s.next, path.c_str());
+      host::fatal_exit(0);
+    case checker::WalkEnd::term_too_large:
+      std::printf("Term %d reaches 2^780; %s is left as it was\n", s.next, path.c_str());
+      host::fatal_exit(0);
+    default:
+      break;
+  }
+  // The walk ends after the term of the last record; it always walks term 0.
+  if (!s.image.empty()) s.last_with_records = s.next - 1;
+  return s;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -272,94 +421,47 @@ int main(int argc, char** argv) {
   arith::set_environment(environment);
 
   const Request request = parse_command_line(argc, argv);
-  big n;
-  if (!start_number(request.start, n))
-    refuse("START must be a decimal number from 2 to below 2^780: " + request.start.substr(0, 40));
-
-  const std::string file_name = std::string(arith::number_to_string(n, 10)) + ".alq";
-  // Checked before the work as well as at the write, so that hours of
-  // factoring are not spent on a file that would be refused.
-  if (!host::directory_writable(".")) {
-    std::printf("No file can be written in this directory (%s); nothing was computed\n", std::strerror(errno));
-    host::fatal_exit(1);
+  std::string file_name = request.start;
+  std::string old_bytes;
+  Sequence s = request.extend ? begin_extension(file_name, old_bytes) : begin_new(request.start, file_name);
+  const int first = s.next;
+  if (request.extend && first >= request.terms) {
+    std::printf("%s covers %s already; it is left as it was\n", file_name.c_str(), plural(first, "term").c_str());
+    return 0;
   }
-  struct stat st;
-  if (lstat(file_name.c_str(), &st) == 0) {
-    std::printf("%s exists already; it is not overwritten\n", file_name.c_str());
-    host::fatal_exit(1);
-  }
-
-  arith::read_primetable();
 
   host::StatusLine line;
   status = &line;
-  std::vector<arith::uint> image;
-  static Factors factors;
-  int term = 0;
-  int last_with_records = -1;
-  bool stopped = false;
-  for (; term < request.terms; ++term) {
-    if (arith::UCMP(n, arith::one) == 0) break;
-    if (checker::term_too_large(n)) {
-      line.clear();
-      std::printf("Term %d reaches 2^780; the sequence ends before it\n", term);
-      break;
-    }
-    if (user_asked_to_stop()) {
-      stopped = true;
-      break;
-    }
-    show_term(term, n);
-    watch.deadline = Clock::now() + std::chrono::seconds(request.effort);
-    const Factored result = factor_term(n, factors);
-    if (result == Factored::stopped) {
-      stopped = true;
-      break;
-    }
-    if (result != Factored::complete) {
-      line.clear();
-      std::printf("Term %d (%d digits) could not be factored", term, digits_of(n));
-      if (result == Factored::out_of_time) std::printf(" within %ld s", request.effort);
-      std::printf("; the sequence ends before it\n");
-      break;
-    }
-    const std::size_t before = image.size();
-    const bool has_records = append_term(image, term, factors);
-    if (image.size() >= checker::kImageWords) {
-      image.resize(before);
-      line.clear();
-      std::printf("Term %d would make the file too large for seqaudit; the sequence ends before it\n",
-                  term);
-      break;
-    }
-    if (has_records) last_with_records = term;
-    arith::sumdiv(n, factors.p, factors.alfa, &factors.count, n);
-  }
+  const bool stopped = continue_sequence(s, request.terms, request.effort, line);
   line.clear();
   const int signal = host::stop_signal();
+  const int term = s.next;
   if (stopped) {
-    std::printf("Stopped at term %d: %s\n", term, term == 0 ? "nothing written" : (plural(term, "term") + " written").c_str());
+    std::printf("Stopped at term %d: %s\n", term,
+                term == first ? "nothing written" : (plural(term, "term") + " written").c_str());
   }
-  if (term == 0) {
+  if (term == first) {
     if (!stopped) std::printf("Nothing written\n");
     if (signal != 0) host::end_by_signal(signal);
     host::fatal_exit(1);
   }
-  if (!stopped && arith::UCMP(n, arith::one) == 0) std::printf("The sequence reaches 1 at term %d\n", term);
 
-  if (!host::write_file_atomically(file_name, checker::image_bytes(image), true)) {
-    if (errno == EEXIST) {
-      std::printf("%s exists already; it is not overwritten\n", file_name.c_str());
-    } else {
-      std::printf("Couldn't write %s\n", file_name.c_str());
-    }
-    host::fatal_exit(1);
+  const std::string bytes = checker::image_bytes(s.image);
+  if (request.extend) {
+    // Whatever changed the file meanwhile is not overwritten.
+    std::string now;
+    if (host::read_regular_file(file_name, 2 * checker::kImageWords, now) != host::ReadResult::ok || now != old_bytes)
+      fail("%s changed while it was extended; it is left as it is\n", file_name);
+  }
+  if (!host::write_file_atomically(file_name, bytes, !request.extend)) {
+    if (errno == EEXIST) fail("%s exists already; it is not overwritten\n", file_name);
+    fail("Couldn't write %s\n", file_name);
   }
   std::printf("Wrote %s: %s, ", file_name.c_str(), plural(term, "term").c_str());
-  if (last_with_records < 0) {
+  if (s.last_with_records < 0) {
     std::printf("none with records\n");
   } else {
-    std::printf("the last with records is term %d\n", last_with_records);
+    std::printf("the last with records is term %d\n", s.last_with_records);
   }
   if (signal != 0) host::end_by_signal(signal);
   return 0;

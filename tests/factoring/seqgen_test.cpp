@@ -455,25 +455,33 @@ class Running {
   int err_[2] = {-1, -1};
 };
 
-// A start whose term 1 no method here can split in a lifetime: term 0 is 2q
-// with q prime, term 1 = q + 3 = m * a * b with a and b primes of 40 digits.
+// A start whose term `hard` (1 or 2) no method here can split in a
+// lifetime: m * a * b with a and b primes of 40 digits. Before it, each term
+// is 2p with p prime, whose next term is p + 3.
 struct HardStart {
   std::string start;
-  std::string term1_digits;
+  std::string hard_digits;  // the digits of the hard term
 };
 
-HardStart hard_start() {
+HardStart hard_start(int hard) {
   mpz_class a, b, ten39;
   mpz_ui_pow_ui(ten39.get_mpz_t(), 10, 39);
   mpz_nextprime(a.get_mpz_t(), mpz_class(ten39).get_mpz_t());
   mpz_nextprime(b.get_mpz_t(), mpz_class(3 * ten39).get_mpz_t());
-  mpz_class m = 2;
-  while (mpz_probab_prime_p(mpz_class(m * a * b - 3).get_mpz_t(), 40) == 0) m += 2;
-  return {mpz_class(2 * (m * a * b - 3)).get_str(), std::to_string(mpz_class(m * a * b).get_str().size())};
+  auto prime = [](const mpz_class& v) { return mpz_probab_prime_p(v.get_mpz_t(), 40) != 0; };
+  for (mpz_class m = 2;; m += 2) {
+    mpz_class term = m * a * b;
+    int k = hard;
+    while (k > 0 && prime(term - 3)) {
+      term = 2 * (term - 3);
+      --k;
+    }
+    if (k == 0) return {term.get_str(), std::to_string(mpz_class(m * a * b).get_str().size())};
+  }
 }
 
 TEST_F(Seqgen, StopSignalsAndEscKeepTheFinishedTerms) {
-  const HardStart hard = hard_start();
+  const HardStart hard = hard_start(1);
   const std::string file = hard.start + ".alq";
   const std::string kept = "Stopped at term 1: 1 term written\nWrote " + file + ": 1 term, none with records\n";
   struct Stop {
@@ -492,7 +500,7 @@ TEST_F(Seqgen, StopSignalsAndEscKeepTheFinishedTerms) {
     SCOPED_TRACE(stop.what);
     Running run(dir_.path(), {hard.start, "10"}, stop.terminal);
     if (stop.terminal) {
-      ASSERT_TRUE(run.wait_for_screen("Term     1:  " + hard.term1_digits + " digits  PollardRho:")) << run.screen;
+      ASSERT_TRUE(run.wait_for_screen("Term     1:  " + hard.hard_digits + " digits  PollardRho:")) << run.screen;
     } else {
       ASSERT_TRUE(run.wait_until_busy());
     }
@@ -523,7 +531,7 @@ TEST_F(Seqgen, StopSignalsAndEscKeepTheFinishedTerms) {
 }
 
 TEST_F(Seqgen, OnATerminalProgressGoesToStandardErrorAtMostTenTimesASecond) {
-  const HardStart hard = hard_start();
+  const HardStart hard = hard_start(1);
   // Standard output piped, standard error on the terminal: the progress is
   // on the terminal, the messages in the pipe.
   int out[2];
@@ -559,14 +567,117 @@ TEST_F(Seqgen, OnATerminalProgressGoesToStandardErrorAtMostTenTimesASecond) {
   close(master);
 
   EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
-  EXPECT_EQ(piped, "Term 1 (" + hard.term1_digits + " digits) could not be factored within 2 s; the sequence ends before it\n"
+  EXPECT_EQ(piped, "Term 1 (" + hard.hard_digits + " digits) could not be factored within 2 s; the sequence ends before it\n"
                    "Wrote " + hard.start + ".alq: 1 term, none with records\n");
   const long draws = std::count(screen.begin(), screen.end(), '\r');
   EXPECT_GE(draws, 3) << screen;
   // One draw per tenth of a second at most, and the line taken away (two
   // carriage returns) at the end.
   EXPECT_LE(draws, static_cast<long>(10 * seconds) + 3) << screen;
-  EXPECT_NE(screen.find("\rTerm     1:  " + hard.term1_digits + " digits  PollardRho: "), std::string::npos) << screen;
+  EXPECT_NE(screen.find("\rTerm     1:  " + hard.hard_digits + " digits  PollardRho: "), std::string::npos) << screen;
+}
+
+TEST_F(Seqgen, ExtendingAFileContinuesItAsIfWrittenInOneRun) {
+  const Sequence whole = compute_sequence(276, 100);
+  ASSERT_EQ(quiet_seqgen({"276", "30"}).status, 0);
+  RunResult r = quiet_seqgen({"--extend", "276.alq", "100"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, wrote_line("276.alq", whole));
+  const std::string bytes = read_file(dir_ / "276.alq");
+  EXPECT_EQ(bytes, expected_file(whole));
+  expect_audit_clean({{"276.alq", bytes}}, {audit_line("276", whole)});
+
+  // Covered already: the file is not touched. The walk ends after the last
+  // term with records, so that is where the count stands.
+  const int walked = last_with_records(whole) + 1;
+  r = quiet_seqgen({"--extend", "276.alq", std::to_string(walked)});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "276.alq covers " + std::to_string(walked) + " terms already; it is left as it was\n");
+  EXPECT_EQ(read_file(dir_ / "276.alq"), bytes);
+
+  // Ending in 1: the terms after the last with records are computed again,
+  // and the file stays as it was.
+  const Sequence to_one = compute_sequence(138, 1000);
+  ASSERT_EQ(quiet_seqgen({"138", "200"}).status, 0);
+  r = quiet_seqgen({"--extend", "138.alq", "300"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "The sequence reaches 1 at term 177\n" + wrote_line("138.alq", to_one));
+  EXPECT_EQ(read_file(dir_ / "138.alq"), expected_file(to_one));
+}
+
+TEST_F(Seqgen, AFileThatNeedsRepairIsNotExtended) {
+  const Sequence s = compute_sequence(276, 60);
+  const std::string good = expected_file(s);
+  // The first record, ordinary and of one limb: taken out, or given another
+  // prime, it is what seqaudit would repair.
+  ASSERT_EQ(good[0] & 0xF, 1);
+  std::string wrong = good;
+  wrong[2] = static_cast<char>(wrong[2] + 2);
+  const std::string damaged[] = {good.substr(4), wrong, good + std::string("\x01\x00", 2)};
+  for (const std::string& bytes : damaged) {
+    testsupport::write_file(dir_ / "276.alq", bytes);
+    RunResult r = quiet_seqgen({"--extend", "276.alq", "100"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(read_file(dir_ / "276.alq"), bytes);
+    // The findings are those seqaudit logs.
+    TempDir audit;
+    testsupport::write_file(audit / "primetab.bin", read_file(built("primetab.bin")));
+    testsupport::write_file(audit / "276.alq", bytes);
+    RunOptions o;
+    o.cwd = audit.path();
+    testsupport::run(built("seqaudit"), o);
+    const std::string log = read_file(audit / "checklog.txt");
+    EXPECT_FALSE(log.empty());
+    EXPECT_EQ(r.out, "276.alq needs repair; it is not extended. seqaudit finds:\n" + log);
+  }
+
+  struct Refusal {
+    std::vector<std::string> args;
+    std::string out;
+  } refusals[] = {
+      {{"--extend", "missing/276.alq", "10"}, "No file can be written in missing (No such file or directory); nothing was computed\n"},
+      {{"--extend", "276.alq", "10"}, "Couldn't open 276.alq\n"},
+      {{"--extend", "x276.alq", "10"}, "x276.alq is not named by a start number; nothing was computed\n"},
+      {{"--extend", "odd/276.alq", "10"}, "odd/276.alq ends in half a word; it is not extended\n"},
+  };
+  std::filesystem::remove(dir_ / "276.alq");
+  std::filesystem::create_directory(dir_ / "odd");
+  testsupport::write_file(dir_ / "odd/276.alq", "\x01");
+  for (const Refusal& refusal : refusals) {
+    RunResult r = quiet_seqgen(refusal.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, refusal.out);
+  }
+}
+
+TEST_F(Seqgen, AStoppedExtensionKeepsItsNewTermsUnlessTheFileChanged) {
+  // Term 0 is on file (an empty file: its one prime above 256 is its
+  // largest), term 1 is computed, term 2 cannot be.
+  const HardStart hard = hard_start(2);
+  const std::string file = hard.start + ".alq";
+  const Sequence first_two = [&] {
+    Sequence s = compute_sequence(mpz_class(hard.start), 2);
+    return s;
+  }();
+  for (bool changed : {false, true}) {
+    SCOPED_TRACE(changed ? "changed meanwhile" : "left alone");
+    testsupport::write_file(dir_ / file, "");
+    Running run(dir_.path(), {"--extend", file, "10"}, false);
+    ASSERT_TRUE(run.wait_until_busy());
+    if (changed) testsupport::write_file(dir_ / file, "changed");
+    run.signal(SIGTERM);
+    const int status = run.finish();
+    EXPECT_EQ(run.err, "");
+    if (changed) {
+      EXPECT_EQ(status, 1);
+      EXPECT_EQ(run.out, "Stopped at term 2: 2 terms written\n" + file + " changed while it was extended; it is left as it is\n");
+      EXPECT_EQ(read_file(dir_ / file), "changed");
+    } else {
+      EXPECT_EQ(status, 143);
+      EXPECT_EQ(run.out, "Stopped at term 2: 2 terms written\n" + wrote_line(file, first_two));
+      EXPECT_EQ(read_file(dir_ / file), expected_file(first_two));
+    }
+  }
 }
 
 TEST_F(Seqgen, ATermRhoCannotSplitEndsTheSequenceBeforeIt) {
