@@ -18,7 +18,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -119,12 +118,12 @@ bool stop_factoring() {
 // The progress line: the term being factored and its size, then what the
 // factoring method reports.
 
-host::StatusLine* status = nullptr;
+host::StatusLine status;
 std::string term_text;
 std::string method_text;
 
 void redraw() {
-  status->show(method_text.empty() ? term_text : term_text + " " + method_text);
+  status.show(method_text.empty() ? term_text : term_text + " " + method_text);
 }
 
 void show_term(int term, const word* n) {
@@ -277,18 +276,18 @@ struct Sequence {
 
 // Computes terms of `s` until it has `terms` of them or something ends it
 // earlier, which is said. True when the user stopped it.
-bool continue_sequence(Sequence& s, int terms, long effort, host::StatusLine& line) {
+bool continue_sequence(Sequence& s, int terms, long effort) {
   static Factors factors;
   for (;; ++s.next) {
     const int term = s.next;
     if (arith::UCMP(s.n, arith::one) == 0) {
-      line.clear();
+      status.clear();
       std::printf("The sequence reaches 1 at term %d\n", term);
       return false;
     }
     if (term >= terms) return false;
     if (checker::term_too_large(s.n)) {
-      line.clear();
+      status.clear();
       std::printf("Term %d reaches 2^780; the sequence ends before it\n", term);
       return false;
     }
@@ -298,7 +297,7 @@ bool continue_sequence(Sequence& s, int terms, long effort, host::StatusLine& li
     const Factored result = factor_term(s.n, factors);
     if (result == Factored::stopped) return true;
     if (result != Factored::complete) {
-      line.clear();
+      status.clear();
       std::printf("Term %d (%d digits) could not be factored", term, digits_of(s.n));
       if (result == Factored::out_of_time) std::printf(" within %ld s", effort);
       std::printf("; the sequence ends before it\n");
@@ -308,7 +307,7 @@ bool continue_sequence(Sequence& s, int terms, long effort, host::StatusLine& li
     const bool has_records = append_term(s.image, term, factors);
     if (s.image.size() >= checker::kImageWords) {
       s.image.resize(before);
-      line.clear();
+      status.clear();
       std::printf("Term %d would make the file too large for seqaudit; the sequence ends before it\n", term);
       return false;
     }
@@ -430,10 +429,8 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  host::StatusLine line;
-  status = &line;
-  const bool stopped = continue_sequence(s, request.terms, request.effort, line);
-  line.clear();
+  const bool stopped = continue_sequence(s, request.terms, request.effort);
+  status.clear();
   const int signal = host::stop_signal();
   const int term = s.next;
   if (stopped) {
