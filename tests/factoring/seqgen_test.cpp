@@ -487,14 +487,16 @@ TEST_F(Seqgen, StopSignalsAndEscKeepTheFinishedTerms) {
   struct Stop {
     const char* what;
     bool terminal;
-    int signal;  // 0: ESC typed
+    int signal;        // sent, unless 0
+    const char* keys;  // typed when no signal is sent
     int status;
   } stops[] = {
-      {"SIGINT on a terminal", true, SIGINT, 130},
-      {"ESC on a terminal", true, 0, 0},
-      {"SIGTERM, piped", false, SIGTERM, 143},
-      {"SIGHUP, piped", false, SIGHUP, 129},
-      {"SIGINT, piped", false, SIGINT, 130},
+      {"Ctrl-C on a terminal", true, 0, "\x03", 130},
+      {"ESC on a terminal", true, 0, "\x1b", 0},
+      {"SIGHUP on a terminal", true, SIGHUP, "", 129},
+      {"SIGTERM, piped", false, SIGTERM, "", 143},
+      {"SIGHUP, piped", false, SIGHUP, "", 129},
+      {"SIGINT, piped", false, SIGINT, "", 130},
   };
   for (const Stop& stop : stops) {
     SCOPED_TRACE(stop.what);
@@ -507,14 +509,17 @@ TEST_F(Seqgen, StopSignalsAndEscKeepTheFinishedTerms) {
     if (stop.signal != 0) {
       run.signal(stop.signal);
     } else {
-      run.type("\x1b");
+      run.type(stop.keys);
     }
     EXPECT_EQ(run.finish(), stop.status);
     if (stop.terminal) {
       // The terminal turns "\n" into "\r\n"; the progress line was taken
       // away before the messages.
-      std::string shown = kept;
-      for (std::size_t at = 0; (at = shown.find('\n', at)) != std::string::npos; at += 2) shown.insert(at, "\r");
+      std::string shown;
+      for (char c : kept) {
+        if (c == '\n') shown += '\r';
+        shown += c;
+      }
       ASSERT_GE(run.screen.size(), shown.size());
       EXPECT_EQ(run.screen.substr(run.screen.size() - shown.size()), shown) << run.screen;
       EXPECT_EQ(run.modes, static_cast<tcflag_t>(ICANON | ECHO)) << "the terminal is given back";
