@@ -6,15 +6,14 @@
 // 256, except the largest prime factor when its exponent is 1: seqaudit finds
 // the primes up to 256 by itself and takes a prime that is left over as the
 // term's last factor. Terms are factored by trial division with the prime
-// table, the probable-prime test and Pollard rho, each term within the time
-// that --effort gives it; a term these cannot split ends the sequence before
-// it. Whatever ends the run early (a term that cannot be factored, ESC, an
+// table, the probable-prime test, a short run of Pollard rho and the
+// elliptic-curve method, each term within the time that --effort gives it; a
+// term not factored in that time ends the sequence before it. Whatever ends the run early (a term that cannot be factored, ESC, an
 // interrupt, a hang-up or a termination signal), the terms finished so far
 // are written.
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,7 +39,6 @@ namespace {
 using arith::big;
 using arith::uint;
 using arith::word;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kDefaultTerms = 100;
 // Records carry the term index modulo 4096. With at most 4096 terms no two
@@ -94,24 +92,14 @@ bool start_number(const std::string& text, word* n) {
 int digits_of(const word* n) { return static_cast<int>(std::strlen(arith::number_to_string(n, 10))); }
 
 // ---------------------------------------------------------------------------
-// What ends the factoring of a term before it is done: the user (ESC, or one
-// of the stop signals), or the end of the term's time.
+// The user's request to stop: ESC, or one of the stop signals. Once made it
+// stands.
 
-struct Watch {
-  Clock::time_point deadline;
-  bool asked = false;
-  bool out_of_time = false;
-} watch;
+bool asked_to_stop = false;
 
 bool user_asked_to_stop() {
-  if (!watch.asked) watch.asked = host::stop_signal() != 0 || host::escape_pressed();
-  return watch.asked;
-}
-
-bool stop_factoring() {
-  if (user_asked_to_stop()) return true;
-  watch.out_of_time = Clock::now() >= watch.deadline;
-  return watch.out_of_time;
+  if (!asked_to_stop) asked_to_stop = host::stop_signal() != 0 || host::escape_pressed();
+  return asked_to_stop;
 }
 
 // ---------------------------------------------------------------------------
@@ -139,6 +127,17 @@ void show_method(const char* line) {
   redraw();
 }
 
+void show_factoring(void*, const arith::FactorProgress& now) {
+  char text[64];
+  if (now.b1 == 0) {
+    std::snprintf(text, sizeof text, "%s on %d digits", now.method, now.digits);
+  } else {
+    std::snprintf(text, sizeof text, "%s on %d digits: B1 %ld, curve %d of %d", now.method, now.digits, now.b1,
+                  now.curve, now.curves);
+  }
+  show_method(text);
+}
+
 // ---------------------------------------------------------------------------
 // Factoring one term.
 
@@ -149,11 +148,9 @@ struct Factors {
   int count = 0;
 };
 
-enum class Factored { complete, stopped, out_of_time, given_up };
-
-// Factors n completely within the time of `watch`. preFactor is not used:
-// its last resort, trial division by every odd number, can run for years.
-Factored factor_term(const word* n, Factors& f) {
+// Factors n completely within `seconds`. Trial division by the table first:
+// it finds the small primes far faster than the curves.
+arith::FactorEnd factor_term(const word* n, long seconds, Factors& f) {
   big nn;
   big sr;
   big d;
@@ -168,19 +165,18 @@ Factored factor_term(const word* n, Factors& f) {
     if (arith::UCMP(d, sr) > 0) break;
     if (arith::TDIV1(nn, arith::pt[i]) == 0) arith::reduce(d, nn, sr, f.p, f.alfa, &f.count);
   }
-  if (arith::UCMP(nn, arith::one) == 0) return Factored::complete;
+  if (arith::UCMP(nn, arith::one) == 0) return arith::FactorEnd::complete;
 
   // Every prime up to the square root of nn was tried: nn is prime.
-  if (i < arith::kPrimeCount || arith::primTestP(nn) == 1) {
+  if (i < arith::kPrimeCount) {
     arith::reduce(nn, nn, sr, f.p, f.alfa, &f.count);
-    return Factored::complete;
+    return arith::FactorEnd::complete;
   }
-  big unfactored;
-  watch.out_of_time = false;
-  arith::pollardRho(nn, f.p, f.alfa, &f.count, unfactored);
-  if (arith::UCMP(unfactored, arith::one) == 0) return Factored::complete;
-  if (watch.asked) return Factored::stopped;
-  return watch.out_of_time ? Factored::out_of_time : Factored::given_up;
+  arith::FactorWatch watch;
+  watch.seconds = static_cast<double>(seconds);
+  watch.stop = {[](void*) { return user_asked_to_stop(); }, nullptr};
+  watch.progress = show_factoring;
+  return arith::factor_completely(nn, watch, f.p, f.alfa, &f.count);
 }
 
 // The records of one term, in ascending order of the factor; false when the
@@ -293,14 +289,12 @@ bool continue_sequence(Sequence& s, int terms, long effort) {
     }
     if (user_asked_to_stop()) return true;
     show_term(term, s.n);
-    watch.deadline = Clock::now() + std::chrono::seconds(effort);
-    const Factored result = factor_term(s.n, factors);
-    if (result == Factored::stopped) return true;
-    if (result != Factored::complete) {
+    const arith::FactorEnd result = factor_term(s.n, effort, factors);
+    if (result == arith::FactorEnd::stopped) return true;
+    if (result == arith::FactorEnd::out_of_time) {
       status.clear();
-      std::printf("Term %d (%d digits) could not be factored", term, digits_of(s.n));
-      if (result == Factored::out_of_time) std::printf(" within %ld s", effort);
-      std::printf("; the sequence ends before it\n");
+      std::printf("Term %d (%d digits) could not be factored within %ld s; the sequence ends before it\n", term,
+                  digits_of(s.n), effort);
       return false;
     }
     const std::size_t before = s.image.size();
@@ -414,9 +408,11 @@ Sequence begin_extension(const std::string& path, std::string& bytes) {
 
 int main(int argc, char** argv) {
   host::catch_stop_signals();
+  // Whatever the library shows as it goes belongs on the status line, and
+  // whatever it asks about stopping is the user's to answer.
   arith::Environment environment = host::library_environment();
   environment.progress = show_method;
-  environment.stop_requested = stop_factoring;
+  environment.stop_requested = user_asked_to_stop;
   arith::set_environment(environment);
 
   const Request request = parse_command_line(argc, argv);

@@ -502,7 +502,7 @@ TEST_F(Seqgen, StopSignalsAndEscKeepTheFinishedTerms) {
     SCOPED_TRACE(stop.what);
     Running run(dir_.path(), {hard.start, "10"}, stop.terminal);
     if (stop.terminal) {
-      ASSERT_TRUE(run.wait_for_screen("Term     1:  " + hard.hard_digits + " digits  PollardRho:")) << run.screen;
+      ASSERT_TRUE(run.wait_for_screen("Term     1:  " + hard.hard_digits + " digits  ecm on ")) << run.screen;
     } else {
       ASSERT_TRUE(run.wait_until_busy());
     }
@@ -579,7 +579,7 @@ TEST_F(Seqgen, OnATerminalProgressGoesToStandardErrorAtMostTenTimesASecond) {
   // One draw per tenth of a second at most, and the line taken away (two
   // carriage returns) at the end.
   EXPECT_LE(draws, static_cast<long>(10 * seconds) + 3) << screen;
-  EXPECT_NE(screen.find("\rTerm     1:  " + hard.hard_digits + " digits  PollardRho: "), std::string::npos) << screen;
+  EXPECT_NE(screen.find("\rTerm     1:  " + hard.hard_digits + " digits  ecm on "), std::string::npos) << screen;
 }
 
 TEST_F(Seqgen, ExtendingAFileContinuesItAsIfWrittenInOneRun) {
@@ -685,28 +685,34 @@ TEST_F(Seqgen, AStoppedExtensionKeepsItsNewTermsUnlessTheFileChanged) {
   }
 }
 
-TEST_F(Seqgen, ATermRhoCannotSplitEndsTheSequenceBeforeIt) {
-  // Term 0 = 2q with q prime, term 1 = q + 3 = m * 65537^2, whose square
-  // Pollard rho gives up on.
+TEST_F(Seqgen, ASquareOfALargePrimeIsFactored) {
+  // Term 0 = 2q with q prime, term 1 = q + 3 = m * 65537^2: no trial division
+  // finds 65537, and Pollard rho cannot split its square.
   const mpz_class square = mpz_class(65537) * 65537;
   mpz_class m = 2;
   while (mpz_probab_prime_p(mpz_class(m * square - 3).get_mpz_t(), 40) == 0) m += 2;
   const mpz_class start = 2 * (m * square - 3);
-  const std::string digits = std::to_string(mpz_class(m * square).get_str().size());
+  const Sequence s = compute_sequence(start, 3);
 
-  RunResult r = quiet_seqgen({start.get_str()});
+  RunResult r = quiet_seqgen({start.get_str(), "3"});
   EXPECT_EQ(r.status, 0) << r.out;
-  EXPECT_EQ(r.out, "Term 1 (" + digits + " digits) could not be factored; the sequence ends before it\n"
-                   "Wrote " + start.get_str() + ".alq: 1 term, none with records\n");
+  EXPECT_EQ(r.out, wrote_line(start.get_str() + ".alq", s));
   const std::string bytes = read_file(dir_ / (start.get_str() + ".alq"));
-  EXPECT_EQ(bytes, "") << "term 0's only prime above 256 is its largest";
-  expect_audit_clean({{start.get_str() + ".alq", bytes}});
+  EXPECT_EQ(bytes, expected_file(s));
+  expect_audit_clean({{start.get_str() + ".alq", bytes}}, {audit_line(start.get_str(), s)});
 }
 
-TEST_F(Seqgen, NothingIsWrittenWhenTheStartCannotBeFactored) {
-  RunResult r = quiet_seqgen({"4295098369"});  // 65537^2
+TEST_F(Seqgen, NothingIsWrittenWhenTheStartCannotBeFactoredInTime) {
+  // The hard term of a start is itself a start.
+  const HardStart hard = hard_start(1);
+  const std::string term1 = [&] {
+    mpz_class q = mpz_class(hard.start) / 2;
+    return mpz_class(q + 3).get_str();
+  }();
+  RunResult r = quiet_seqgen({"--effort", "1", term1});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "Term 0 (10 digits) could not be factored; the sequence ends before it\nNothing written\n");
+  EXPECT_EQ(r.out, "Term 0 (" + hard.hard_digits + " digits) could not be factored within 1 s; the sequence ends before it\n"
+                   "Nothing written\n");
   EXPECT_TRUE(written().empty());
 }
 
