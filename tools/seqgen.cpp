@@ -318,10 +318,10 @@ bool continue_sequence(Sequence& s, int terms, long effort) {
 void check_directory(const std::string& path) {
   // Checked before the work as well as at the write, so that hours of
   // factoring are not spent on a file that cannot be written.
-  if (host::directory_writable(host::directory_of(path))) return;
+  const std::string dir = host::directory_of(path);
+  if (host::directory_writable(dir)) return;
   std::printf("No file can be written in %s (%s); nothing was computed\n",
-              host::directory_of(path) == "." ? "this directory" : host::directory_of(path).c_str(),
-              std::strerror(errno));
+              dir == "." ? "this directory" : dir.c_str(), std::strerror(errno));
   host::fatal_exit(1);
 }
 
