@@ -8,9 +8,9 @@
 // term's last factor. Terms are factored by trial division with the prime
 // table, the probable-prime test, a short run of Pollard rho and the
 // elliptic-curve method, each term within the time that --effort gives it; a
-// term not factored in that time ends the sequence before it. Whatever ends the run early (a term that cannot be factored, ESC, an
-// interrupt, a hang-up or a termination signal), the terms finished so far
-// are written.
+// term not factored in that time ends the sequence before it. Whatever ends
+// the run early (such a term, ESC, an interrupt, a hang-up or a termination
+// signal), the terms finished so far are written.
 #include <sys/stat.h>
 
 #include <cerrno>
