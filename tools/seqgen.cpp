@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "checker/sequence_image.h"
 #include "checker/start_number.h"
 #include "checker/walk.h"
+#include "host/command_line.h"
 #include "host/fatal.h"
 #include "host/files.h"
 #include "host/keyboard.h"
@@ -46,7 +48,7 @@ constexpr int kDefaultTerms = 100;
 // those of another across a run of terms without records.
 constexpr int kMaxTerms = 4096;
 constexpr long kDefaultEffort = 60;
-constexpr long kMaxEffort = 1000000;
+constexpr unsigned kMaxEffort = 1000000;
 
 const char kUsage[] =
     "Usage: seqgen [--effort SECONDS] START [TERMS]\n"
@@ -58,33 +60,17 @@ const char kUsage[] =
     "  -h, --help        this text\n"
     "  --version         the program's version\n";
 
-[[noreturn]] void refuse(const std::string& what) {
-  std::fprintf(stderr, "seqgen: %s\n%s", what.c_str(), kUsage);
-  host::fatal_exit(1);
-}
-
-bool all_digits(const std::string& s) {
-  if (s.empty()) return false;
-  for (char c : s) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
-}
+[[noreturn]] void refuse(const std::string& what) { host::refuse_command_line("seqgen", what, kUsage); }
 
 // A decimal count from 1 to `max`, or the usage error that names it.
-long count_argument(const char* name, const std::string& text, long max) {
-  long value = 0;
-  bool ok = all_digits(text) && text.size() <= 9;
-  if (ok) {
-    value = std::strtol(text.c_str(), nullptr, 10);
-    ok = value >= 1 && value <= max;
-  }
-  if (!ok) refuse(std::string(name) + " must be 1 to " + std::to_string(max) + ": " + text);
-  return value;
+long count_argument(const char* name, const std::string& text, unsigned max) {
+  const std::optional<unsigned> value = host::parse_count(text, max);
+  if (!value || *value == 0) refuse(std::string(name) + " must be 1 to " + std::to_string(max) + ": " + text);
+  return static_cast<long>(*value);
 }
 
 bool start_number(const std::string& text, word* n) {
-  if (!all_digits(text) || text.size() > checker::kMaxStartDigits) return false;
+  if (!checker::is_start_number(text)) return false;
   arith::string_to_number(text.c_str(), 10, n);
   return arith::UCMP(n, arith::two) >= 0 && !checker::term_too_large(n);
 }
@@ -213,37 +199,18 @@ struct Request {
 };
 
 Request parse_command_line(int argc, char** argv) {
+  const host::CommandLine line =
+      host::standard_command_line(argc, argv,
+                                  {{'\0', "effort", host::OptionSpec::Value::required},
+                                   {'\0', "extend", host::OptionSpec::Value::required}},
+                                  "seqgen", kUsage);
   Request r;
-  std::vector<std::string> operands;
-  bool options_end = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (options_end || a.size() < 2 || a[0] != '-') {
-      operands.push_back(a);
-      continue;
-    }
-    if (a == "--") {
-      options_end = true;
-    } else if (a == "-h" || a == "--help") {
-      std::fputs(kUsage, stdout);
-      std::exit(0);
-    } else if (a == "--version") {
-      std::printf("seqgen 1.1\n");
-      std::exit(0);
-    } else if (a == "--effort" || a == "--extend") {
-      if (i + 1 == argc) refuse("option " + a + " needs a value");
-      const std::string value = argv[++i];
-      if (a == "--effort") {
-        r.effort = count_argument("SECONDS", value, kMaxEffort);
-      } else {
-        r.extend = true;
-        r.start = value;
-      }
-    } else {
-      refuse("unknown option " + a);
-    }
-  }
-  if (r.extend) {
+  if (const host::GivenOption* effort = line.last("effort"))
+    r.effort = count_argument("SECONDS", *effort->value, kMaxEffort);
+  const std::vector<std::string>& operands = line.operands;
+  if (const host::GivenOption* extend = line.last("extend")) {
+    r.extend = true;
+    r.start = *extend->value;
     if (operands.empty()) refuse("--extend needs TERMS");
     if (operands.size() > 1) refuse("unexpected argument '" + operands[1] + "'");
     r.terms = static_cast<int>(count_argument("TERMS", operands[0], kMaxTerms));
