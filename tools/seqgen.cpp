@@ -1,29 +1,40 @@
-// seqgen START [TERMS]: computes the aliquot sequence of START and writes it
-// as the sequence file START.alq in the working directory, so that seqaudit
-// finds every term of it in order.
+// seqgen: computes the aliquot sequence of START and writes it as the
+// sequence file START.alq in the working directory, or continues the
+// sequence of a file, so that seqaudit finds every term of it in order.
 //
 // For every term the file holds a record of each distinct prime factor above
 // 256, except the largest prime factor when its exponent is 1: seqaudit finds
 // the primes up to 256 by itself and takes a prime that is left over as the
 // term's last factor. Terms are factored by trial division with the prime
-// table, the probable-prime test and Pollard rho; a term these cannot split
-// (ESC pressed, or rho giving up) ends the sequence before it.
+// table, the probable-prime test, a short run of Pollard rho and the
+// elliptic-curve method, each term within the time that --effort gives it; a
+// term not factored in that time ends the sequence before it. Whatever ends
+// the run early (such a term, ESC, an interrupt, a hang-up or a termination
+// signal), the terms finished so far are written.
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "arith.h"
 #include "checker/limits.h"
 #include "checker/sequence_file.h"
-#include "host/console.h"
+#include "checker/sequence_image.h"
+#include "checker/start_number.h"
+#include "checker/walk.h"
+#include "host/command_line.h"
 #include "host/fatal.h"
 #include "host/files.h"
+#include "host/keyboard.h"
 #include "host/library_environment.h"
+#include "host/status_line.h"
+#include "host/stop_signals.h"
 
 namespace {
 
@@ -36,26 +47,85 @@ constexpr int kDefaultTerms = 100;
 // terms share a tag, so seqaudit can never take the records of one term for
 // those of another across a run of terms without records.
 constexpr int kMaxTerms = 4096;
+constexpr long kDefaultEffort = 60;
+constexpr unsigned kMaxEffort = 1000000;
 
 const char kUsage[] =
-    "Usage: seqgen START [TERMS]\n"
+    "Usage: seqgen [--effort SECONDS] START [TERMS]\n"
+    "       seqgen [--effort SECONDS] --extend START.alq TERMS\n"
     "Writes START.alq, the aliquot sequence of START (a decimal number from 2 to\n"
-    "below 2^780), covering TERMS terms (1 to 4096, default 100).\n";
+    "below 2^780), covering TERMS terms (1 to 4096, default 100). With --extend,\n"
+    "continues the sequence of the file START.alq to TERMS terms in all.\n"
+    "  --effort SECONDS  time for factoring one term, 1 to 1000000 (default 60)\n"
+    "  -h, --help        this text\n"
+    "  --version         the program's version\n";
 
-[[noreturn]] void usage() {
-  std::fputs(kUsage, stdout);
-  host::fatal_exit(1);
+[[noreturn]] void refuse(const std::string& what) { host::refuse_command_line("seqgen", what, kUsage); }
+
+// A decimal count from 1 to `max`, or the usage error that names it.
+long count_argument(const char* name, const std::string& text, unsigned max) {
+  const std::optional<unsigned> value = host::parse_count(text, max);
+  if (!value || *value == 0) refuse(std::string(name) + " must be 1 to " + std::to_string(max) + ": " + text);
+  return static_cast<long>(*value);
 }
 
-bool all_digits(const char* s) {
-  if (*s == '\0') return false;
-  for (; *s != '\0'; ++s) {
-    if (*s < '0' || *s > '9') return false;
-  }
-  return true;
+bool start_number(const std::string& text, word* n) {
+  if (!checker::is_start_number(text)) return false;
+  arith::string_to_number(text.c_str(), 10, n);
+  return arith::UCMP(n, arith::two) >= 0 && !checker::term_too_large(n);
 }
 
 int digits_of(const word* n) { return static_cast<int>(std::strlen(arith::number_to_string(n, 10))); }
+
+// ---------------------------------------------------------------------------
+// The user's request to stop: ESC, or one of the stop signals. Once made it
+// stands.
+
+bool asked_to_stop = false;
+
+bool user_asked_to_stop() {
+  if (!asked_to_stop) asked_to_stop = host::stop_signal() != 0 || host::escape_pressed();
+  return asked_to_stop;
+}
+
+// ---------------------------------------------------------------------------
+// The progress line: the term being factored and its size, then what the
+// factoring method reports.
+
+host::StatusLine status;
+std::string term_text;
+std::string method_text;
+
+void redraw() {
+  status.show(method_text.empty() ? term_text : term_text + " " + method_text);
+}
+
+void show_term(int term, const word* n) {
+  char text[48];
+  std::snprintf(text, sizeof text, "Term %5d: %3d digits ", term, digits_of(n));
+  term_text = text;
+  method_text.clear();
+  redraw();
+}
+
+void show_method(const char* line) {
+  method_text = line != nullptr ? line : "";
+  redraw();
+}
+
+void show_factoring(void*, const arith::FactorProgress& now) {
+  char text[64];
+  if (now.b1 == 0) {
+    std::snprintf(text, sizeof text, "%s on %d digits", now.method, now.digits);
+  } else {
+    std::snprintf(text, sizeof text, "%s on %d digits: B1 %ld, curve %d of %d", now.method, now.digits, now.b1,
+                  now.curve, now.curves);
+  }
+  show_method(text);
+}
+
+// ---------------------------------------------------------------------------
+// Factoring one term.
 
 // The factor list of one term: the distinct primes with their exponents.
 struct Factors {
@@ -64,10 +134,9 @@ struct Factors {
   int count = 0;
 };
 
-// Factors n completely, or returns false when Pollard rho leaves a part
-// unsplit. preFactor is not used: its last resort, trial division by every
-// odd number, can run for years.
-bool factor_term(const word* n, Factors& f) {
+// Factors n completely within `seconds`. Trial division by the table first:
+// it finds the small primes far faster than the curves.
+arith::FactorEnd factor_term(const word* n, long seconds, Factors& f) {
   big nn;
   big sr;
   big d;
@@ -82,117 +151,256 @@ bool factor_term(const word* n, Factors& f) {
     if (arith::UCMP(d, sr) > 0) break;
     if (arith::TDIV1(nn, arith::pt[i]) == 0) arith::reduce(d, nn, sr, f.p, f.alfa, &f.count);
   }
-  if (arith::UCMP(nn, arith::one) == 0) return true;
+  if (arith::UCMP(nn, arith::one) == 0) return arith::FactorEnd::complete;
 
   // Every prime up to the square root of nn was tried: nn is prime.
-  if (i < arith::kPrimeCount || arith::primTestP(nn) == 1) {
+  if (i < arith::kPrimeCount) {
     arith::reduce(nn, nn, sr, f.p, f.alfa, &f.count);
-    return true;
+    return arith::FactorEnd::complete;
   }
-  big unfactored;
-  arith::pollardRho(nn, f.p, f.alfa, &f.count, unfactored);
-  return arith::UCMP(unfactored, arith::one) == 0;
+  arith::FactorWatch watch;
+  watch.seconds = static_cast<double>(seconds);
+  watch.stop = {[](void*) { return user_asked_to_stop(); }, nullptr};
+  watch.progress = show_factoring;
+  return arith::factor_completely(nn, watch, f.p, f.alfa, &f.count);
 }
 
-// The one progress line on a terminal: the term being factored and its size.
-// Pollard rho writes its own line over it and blanks that at its end.
-class Progress {
+// ---------------------------------------------------------------------------
+// The command line.
+
+struct Request {
+  std::string start;      // START, or the file to extend
+  bool extend = false;
+  int terms = kDefaultTerms;
+  long effort = kDefaultEffort;
+};
+
+Request parse_command_line(int argc, char** argv) {
+  const host::CommandLine line =
+      host::standard_command_line(argc, argv,
+                                  {{'\0', "effort", host::OptionSpec::Value::required},
+                                   {'\0', "extend", host::OptionSpec::Value::required}},
+                                  "seqgen", kUsage);
+  Request r;
+  if (const host::GivenOption* effort = line.last("effort"))
+    r.effort = count_argument("SECONDS", *effort->value, kMaxEffort);
+  const std::vector<std::string>& operands = line.operands;
+  if (const host::GivenOption* extend = line.last("extend")) {
+    r.extend = true;
+    r.start = *extend->value;
+    if (operands.empty()) refuse("--extend needs TERMS");
+    if (operands.size() > 1) refuse("unexpected argument '" + operands[1] + "'");
+    r.terms = static_cast<int>(count_argument("TERMS", operands[0], kMaxTerms));
+    return r;
+  }
+  if (operands.empty()) refuse("START is missing");
+  if (operands.size() > 2) refuse("unexpected argument '" + operands[2] + "'");
+  r.start = operands[0];
+  if (operands.size() == 2) r.terms = static_cast<int>(count_argument("TERMS", operands[1], kMaxTerms));
+  return r;
+}
+
+std::string plural(int count, const char* what) {
+  return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
+}
+
+// ---------------------------------------------------------------------------
+// The sequence being written.
+
+struct Sequence {
+  std::vector<uint> image;     // the file's words so far
+  int next = 0;                // the index of the next term
+  big n;                       // that term
+  int last_with_records = -1;  // the index of the last term with records
+};
+
+// Computes terms of `s` until it has `terms` of them or something ends it
+// earlier, which is said. True when the user stopped it.
+bool continue_sequence(Sequence& s, int terms, long effort) {
+  static Factors factors;
+  for (;; ++s.next) {
+    const int term = s.next;
+    if (arith::UCMP(s.n, arith::one) == 0) {
+      status.clear();
+      std::printf("The sequence reaches 1 at term %d\n", term);
+      return false;
+    }
+    if (term >= terms) return false;
+    if (checker::term_too_large(s.n)) {
+      status.clear();
+      std::printf("Term %d reaches 2^780; the sequence ends before it\n", term);
+      return false;
+    }
+    if (user_asked_to_stop()) return true;
+    show_term(term, s.n);
+    const arith::FactorEnd result = factor_term(s.n, effort, factors);
+    if (result == arith::FactorEnd::stopped) return true;
+    if (result == arith::FactorEnd::out_of_time) {
+      status.clear();
+      std::printf("Term %d (%d digits) could not be factored within %ld s; the sequence ends before it\n", term,
+                  digits_of(s.n), effort);
+      return false;
+    }
+    const std::size_t before = s.image.size();
+    checker::append_term_records(s.image, term, factors.p, factors.alfa, factors.count);
+    const bool has_records = s.image.size() > before;
+    if (s.image.size() >= checker::kImageWords) {
+      s.image.resize(before);
+      status.clear();
+      std::printf("Term %d would make the file too large for seqaudit; the sequence ends before it\n", term);
+      return false;
+    }
+    if (has_records) s.last_with_records = term;
+    arith::sumdiv(s.n, factors.p, factors.alfa, &factors.count, s.n);
+  }
+}
+
+[[noreturn]] void fail(const char* format, const std::string& name) {
+  std::printf(format, name.c_str());
+  host::fatal_exit(1);
+}
+
+void check_directory(const std::string& path) {
+  // Checked before the work as well as at the write, so that hours of
+  // factoring are not spent on a file that cannot be written.
+  const std::string dir = host::directory_of(path);
+  if (host::directory_writable(dir)) return;
+  std::printf("No file can be written in %s (%s); nothing was computed\n",
+              dir == "." ? "this directory" : dir.c_str(), std::strerror(errno));
+  host::fatal_exit(1);
+}
+
+// A new file: the sequence from its start number.
+Sequence begin_new(const std::string& start, std::string& file_name) {
+  Sequence s;
+  if (!start_number(start, s.n))
+    refuse("START must be a decimal number from 2 to below 2^780: " + start.substr(0, 40));
+  file_name = std::string(arith::number_to_string(s.n, 10)) + ".alq";
+  check_directory(file_name);
+  struct stat st;
+  if (lstat(file_name.c_str(), &st) == 0) fail("%s exists already; it is not overwritten\n", file_name);
+  arith::read_primetable();
+  return s;
+}
+
+// What the walk over a file to extend found: its findings as the check log
+// would have them.
+class Findings : public checker::Report {
  public:
-  explicit Progress(bool terminal) : terminal_(terminal) {}
-  void show(int term, const word* n) {
-    if (!terminal_) return;
-    std::printf("\rTerm %5d: %3d digits ", term, digits_of(n));
-    std::fflush(stdout);
-    shown_ = true;
+  explicit Findings(std::string name) : name_(std::move(name)) {}
+  void begin(const std::string&) override {}
+  void term(int) override {}
+  void finding(const checker::Finding& f) override {
+    if (f.kind != checker::FindingKind::term_too_large) lines += checker::log_line(name_, f);
   }
-  // Before any other line, so that it starts at a clean line.
-  void clear() {
-    if (!shown_) return;
-    std::printf("\r%35s\r", "");
-    std::fflush(stdout);
-    shown_ = false;
-  }
+  void end() override {}
+  std::string lines;
 
  private:
-  bool terminal_;
-  bool shown_ = false;
+  std::string name_;
 };
+
+// A file to extend: walked as seqaudit walks it, and taken up where the walk
+// ends, the term after its last with records. A file that needs repair is
+// refused with what seqaudit would find in it.
+Sequence begin_extension(const std::string& path, std::string& bytes) {
+  const std::string file = path.substr(path.rfind('/') + 1);
+  const std::string base = checker::base_name(file);
+  if (!checker::is_start_number(base)) fail("%s is not named by a start number; nothing was computed\n", path);
+  check_directory(path);
+  switch (host::read_regular_file(path, 2 * checker::kImageWords, bytes)) {
+    case host::ReadResult::cannot_open:
+      fail("Couldn't open %s\n", path);
+    case host::ReadResult::too_large:
+      fail("%s is too large for seqaudit; it is not extended\n", path);
+    case host::ReadResult::ok:
+      break;
+  }
+  // Records appended after half a word would be read out of step.
+  if (bytes.size() % 2 != 0) fail("%s ends in half a word; it is not extended\n", path);
+  arith::read_primetable();
+
+  checker::SequenceImage image;
+  image.assign(bytes);
+  big start;
+  arith::string_to_number(base.c_str(), 10, start);
+  Findings findings(base);
+  const checker::WalkOutcome outcome = checker::walk(image, start, findings);
+  if (!findings.lines.empty()) {
+    std::printf("%s needs repair; it is not extended. seqaudit finds:\n%s", path.c_str(), findings.lines.c_str());
+    host::fatal_exit(1);
+  }
+  Sequence s;
+  s.image = checker::image_words(bytes);
+  s.next = outcome.index;
+  arith::UMOV(outcome.term, s.n);
+  switch (outcome.end) {
+    case checker::WalkEnd::reached_one:
+      std::printf("The sequence reaches 1 at term %d; %s is left as it was\n", s.next, path.c_str());
+      host::fatal_exit(0);
+    case checker::WalkEnd::term_too_large:
+      std::printf("Term %d reaches 2^780; %s is left as it was\n", s.next, path.c_str());
+      host::fatal_exit(0);
+    default:
+      break;
+  }
+  // The walk ends after the term of the last record; it always walks term 0.
+  if (!s.image.empty()) s.last_with_records = s.next - 1;
+  return s;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  arith::set_environment(host::library_environment());
-  if (argc < 2 || argc > 3) usage();
+  host::catch_stop_signals();
+  // Whatever the library shows as it goes belongs on the status line, and
+  // whatever it asks about stopping is the user's to answer.
+  arith::Environment environment = host::library_environment();
+  environment.progress = show_method;
+  environment.stop_requested = user_asked_to_stop;
+  arith::set_environment(environment);
 
-  const char* start_text = argv[1];
-  if (!all_digits(start_text) || std::strlen(start_text) > checker::kMaxStartDigits) usage();
-  big n;
-  arith::string_to_number(start_text, 10, n);
-  if (arith::UCMP(n, arith::two) < 0 || checker::term_too_large(n)) usage();
-
-  int terms = kDefaultTerms;
-  if (argc == 3) {
-    const char* t = argv[2];
-    if (!all_digits(t) || std::strlen(t) > 9) usage();
-    terms = static_cast<int>(std::strtol(t, nullptr, 10));
-    if (terms < 1 || terms > kMaxTerms) usage();
+  const Request request = parse_command_line(argc, argv);
+  std::string file_name = request.start;
+  std::string old_bytes;
+  Sequence s = request.extend ? begin_extension(file_name, old_bytes) : begin_new(request.start, file_name);
+  const int first = s.next;
+  if (request.extend && first >= request.terms) {
+    std::printf("%s covers %s already; it is left as it was\n", file_name.c_str(), plural(first, "term").c_str());
+    return 0;
   }
 
-  const std::string file_name = std::string(arith::number_to_string(n, 10)) + ".alq";
-  // Checked before the work as well as at the write, so that hours of
-  // factoring are not spent on a file that would be refused.
-  struct stat st;
-  if (lstat(file_name.c_str(), &st) == 0) {
-    std::printf("%s exists already; it is not overwritten\n", file_name.c_str());
+  const bool stopped = continue_sequence(s, request.terms, request.effort);
+  status.clear();
+  const int signal = host::stop_signal();
+  const int term = s.next;
+  if (stopped) {
+    std::printf("Stopped at term %d: %s\n", term,
+                term == first ? "nothing written" : (plural(term, "term") + " written").c_str());
+  }
+  if (term == first) {
+    if (!stopped) std::printf("Nothing written\n");
+    if (signal != 0) host::end_by_signal(signal);
     host::fatal_exit(1);
   }
 
-  arith::read_primetable();
-
-  Progress progress(host::stdout_is_terminal());
-  std::vector<arith::uint> image;
-  static Factors factors;
-  int term = 0;
-  for (; term < terms; ++term) {
-    if (arith::UCMP(n, arith::one) == 0) break;
-    if (checker::term_too_large(n)) {
-      progress.clear();
-      std::printf("Term %d reaches 2^780; the sequence ends before it\n", term);
-      break;
-    }
-    progress.show(term, n);
-    if (!factor_term(n, factors)) {
-      progress.clear();
-      std::printf("Term %d (%d digits) could not be factored; the sequence ends before it\n", term,
-                  digits_of(n));
-      break;
-    }
-    const std::size_t before = image.size();
-    checker::append_term_records(image, term, factors.p, factors.alfa, factors.count);
-    if (image.size() >= checker::kImageWords) {
-      image.resize(before);
-      progress.clear();
-      std::printf("Term %d would make the file too large for seqaudit; the sequence ends before it\n",
-                  term);
-      break;
-    }
-    arith::sumdiv(n, factors.p, factors.alfa, &factors.count, n);
+  const std::string bytes = checker::image_bytes(s.image);
+  if (request.extend) {
+    // Whatever changed the file meanwhile is not overwritten.
+    std::string now;
+    if (host::read_regular_file(file_name, 2 * checker::kImageWords, now) != host::ReadResult::ok || now != old_bytes)
+      fail("%s changed while it was extended; it is left as it is\n", file_name);
   }
-  progress.clear();
-  if (term == 0) {
-    std::printf("Nothing written\n");
-    host::fatal_exit(1);
+  if (!host::write_file_atomically(file_name, bytes, !request.extend)) {
+    if (errno == EEXIST) fail("%s exists already; it is not overwritten\n", file_name);
+    fail("Couldn't write %s\n", file_name);
   }
-  if (arith::UCMP(n, arith::one) == 0) std::printf("The sequence reaches 1 at term %d\n", term);
-
-  if (!host::write_file_atomically(file_name, checker::image_bytes(image), true)) {
-    if (errno == EEXIST) {
-      std::printf("%s exists already; it is not overwritten\n", file_name.c_str());
-    } else {
-      std::printf("Couldn't write %s\n", file_name.c_str());
-    }
-    host::fatal_exit(1);
+  std::printf("Wrote %s: %s, ", file_name.c_str(), plural(term, "term").c_str());
+  if (s.last_with_records < 0) {
+    std::printf("none with records\n");
+  } else {
+    std::printf("the last with records is term %d\n", s.last_with_records);
   }
-  std::printf("Wrote %s: %d term%s\n", file_name.c_str(), term, term == 1 ? "" : "s");
+  if (signal != 0) host::end_by_signal(signal);
   return 0;
 }

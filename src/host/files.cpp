@@ -73,13 +73,6 @@ mode_t new_file_mode() {
 
 unsigned char lower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c; }
 
-std::string directory_of(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
 // The rename that makes the new file visible: over the old one, or only
 // where no file of that name exists yet.
 bool publish(const std::string& temporary, const std::string& path, bool create_new) {
@@ -174,6 +167,15 @@ std::string program_directory() {
   if (slash == std::string::npos) return "";
   return path.substr(0, slash + 1);
 }
+
+std::string directory_of(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+bool directory_writable(const std::string& dir) { return ::access(dir.c_str(), W_OK | X_OK) == 0; }
 
 ReadResult read_regular_file(const std::string& path, std::size_t limit, std::string& bytes, bool follow_links) {
   bytes.clear();

@@ -30,6 +30,13 @@ std::optional<std::string> find_ignoring_case(const std::string& dir, const std:
 // the host cannot tell.
 std::string program_directory();
 
+// The directory part of `path`: "." when it has none.
+std::string directory_of(const std::string& path);
+
+// True when new files can be made in the directory `dir`; otherwise false
+// with errno telling why.
+bool directory_writable(const std::string& dir);
+
 enum class ReadResult { ok, cannot_open, too_large };
 
 // Reads the regular file at `path` whole into `bytes`. A file of `limit`

@@ -5,11 +5,17 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -20,7 +26,6 @@
 
 namespace {
 
-using factoring_test::lines_only;
 using testsupport::built;
 using testsupport::read_file;
 using testsupport::RunOptions;
@@ -133,6 +138,32 @@ std::string expected_file(const Sequence& s) {
   return bytes;
 }
 
+// The index of the last term with a record, -1 when none has one.
+int last_with_records(const Sequence& s) {
+  int last = -1;
+  for (std::size_t k = 0; k < s.terms.size(); ++k) {
+    const Factorisation& f = s.terms[k];
+    for (std::size_t i = 0; i < f.size(); ++i) {
+      if (f[i].first > 256 && !(i + 1 == f.size() && f[i].second == 1)) last = static_cast<int>(k);
+    }
+  }
+  return last;
+}
+
+// What seqgen says at its end: the file, its terms, the last term with
+// records.
+std::string wrote_line(const std::string& file, const Sequence& s) {
+  const std::size_t n = s.terms.size();
+  const int last = last_with_records(s);
+  return "Wrote " + file + ": " + std::to_string(n) + (n == 1 ? " term, " : " terms, ") +
+         (last < 0 ? "none with records" : "the last with records is term " + std::to_string(last)) + "\n";
+}
+
+// seqaudit's line for that file: the start number and the term it walks to.
+std::string audit_line(const std::string& start, const Sequence& s) {
+  return start + ":" + std::to_string(std::max(0, last_with_records(s)));
+}
+
 class Seqgen : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -147,8 +178,10 @@ class Seqgen : public ::testing::Test {
   }
 
   // seqaudit over the directory repairs and logs nothing: no check log, the
-  // files as they were, and only "start:term" lines on its console.
-  void expect_audit_clean(const std::map<std::string, std::string>& files) {
+  // files as they were, and only "start:term" lines on its console, each
+  // as `audit_lines` has it (in any order) when given.
+  void expect_audit_clean(const std::map<std::string, std::string>& files,
+                          std::vector<std::string> audit_lines = {}) {
     RunOptions o;
     o.cwd = dir_.path();
     RunResult r = testsupport::run(built("seqaudit"), o);
@@ -157,12 +190,25 @@ class Seqgen : public ::testing::Test {
     for (const auto& [name, bytes] : files) EXPECT_EQ(read_file(dir_ / name), bytes) << name;
     std::istringstream lines(r.out);
     std::string line;
-    int count = 0;
+    std::vector<std::string> seen;
     while (std::getline(lines, line)) {
-      ++count;
       EXPECT_EQ(line.find(' '), std::string::npos) << line;
+      seen.push_back(line);
     }
-    EXPECT_EQ(count, static_cast<int>(files.size())) << r.out;
+    EXPECT_EQ(seen.size(), files.size()) << r.out;
+    if (!audit_lines.empty()) {
+      std::sort(seen.begin(), seen.end());
+      std::sort(audit_lines.begin(), audit_lines.end());
+      EXPECT_EQ(seen, audit_lines);
+    }
+  }
+
+  // Runs seqgen with standard output and error as pipes and expects nothing
+  // on standard error.
+  RunResult quiet_seqgen(std::vector<std::string> args) {
+    RunResult r = seqgen(std::move(args));
+    EXPECT_EQ(r.err, "") << "nothing but messages, and those on standard output";
+    return r;
   }
 
   // Everything in the directory but the prime table.
@@ -186,22 +232,22 @@ TEST_F(Seqgen, SequenceOf138ReachesOneAfter177Steps) {
   for (const Factorisation& f : s.terms) largest = std::max(largest, value_of(f));
   ASSERT_EQ(largest, mpz_class(179931895322));
 
-  RunResult r = seqgen({"138", "200"});
+  RunResult r = quiet_seqgen({"138", "200"});
   EXPECT_EQ(r.status, 0) << r.out;
-  EXPECT_EQ(lines_only(r.out), "The sequence reaches 1 at term 177\nWrote 138.alq: 177 terms\n");
+  EXPECT_EQ(r.out, "The sequence reaches 1 at term 177\nWrote 138.alq: 177 terms, the last with records is term 141\n");
   const std::string bytes = read_file(dir_ / "138.alq");
   EXPECT_EQ(bytes, expected_file(s));
-  expect_audit_clean({{"138.alq", bytes}});
+  expect_audit_clean({{"138.alq", bytes}}, {"138:141"});
 }
 
 TEST_F(Seqgen, FirstHundredTermsOf276) {
   const Sequence s = compute_sequence(276, 100);
-  RunResult r = seqgen({"276"});
+  RunResult r = quiet_seqgen({"276"});
   EXPECT_EQ(r.status, 0) << r.out;
-  EXPECT_EQ(lines_only(r.out), "Wrote 276.alq: 100 terms\n");
+  EXPECT_EQ(r.out, wrote_line("276.alq", s));
   const std::string bytes = read_file(dir_ / "276.alq");
   EXPECT_EQ(bytes, expected_file(s));
-  expect_audit_clean({{"276.alq", bytes}});
+  expect_audit_clean({{"276.alq", bytes}}, {audit_line("276", s)});
 }
 
 TEST_F(Seqgen, TermsCountsAndStartNumbersAsGiven) {
@@ -216,14 +262,13 @@ TEST_F(Seqgen, TermsCountsAndStartNumbersAsGiven) {
       {{"2"}, "2.alq", 2, 1},
   };
   for (const Case& c : cases) {
-    RunResult r = seqgen(c.args);
+    RunResult r = quiet_seqgen(c.args);
     EXPECT_EQ(r.status, 0) << r.out;
     const Sequence s = compute_sequence(c.start, c.terms);
     std::string expected_out;
     if (s.reaches_one) expected_out = "The sequence reaches 1 at term " + std::to_string(s.terms.size()) + "\n";
-    expected_out += "Wrote " + c.file + ": " + std::to_string(s.terms.size()) +
-                    (s.terms.size() == 1 ? " term\n" : " terms\n");
-    EXPECT_EQ(lines_only(r.out), expected_out);
+    expected_out += wrote_line(c.file, s);
+    EXPECT_EQ(r.out, expected_out);
     EXPECT_EQ(read_file(dir_ / c.file), expected_file(s)) << c.file;
     std::filesystem::remove(dir_ / c.file);
   }
@@ -233,6 +278,7 @@ TEST_F(Seqgen, SharedSequences2000To2100MatchAndAuditClean) {
   const std::string text = read_file(std::string(SEQAUDIT_SOURCE_DIR) + "/tests/factoring/data/aliquot-2000-2100.json");
   const factoring_test::Json data = factoring_test::JsonReader(text).document();
   std::map<std::string, std::string> files;
+  std::vector<std::string> audit_lines;
   const factoring_test::Json& sequences = data["sequences"];
   for (std::size_t i = 0; i < sequences.keys.size(); ++i) {
     const std::string& start = sequences.keys[i];
@@ -248,140 +294,425 @@ TEST_F(Seqgen, SharedSequences2000To2100MatchAndAuditClean) {
     }
     s.reaches_one = entry["reaches_one"].truth;
     const std::string count = std::to_string(s.terms.size());
-    RunResult r = seqgen({start, count});
+    RunResult r = quiet_seqgen({start, count});
     EXPECT_EQ(r.status, 0) << start << ": " << r.out;
     std::string expected_out = s.reaches_one ? "The sequence reaches 1 at term " + count + "\n" : "";
-    expected_out += "Wrote " + start + ".alq: " + count + (s.terms.size() == 1 ? " term\n" : " terms\n");
-    EXPECT_EQ(lines_only(r.out), expected_out) << start;
+    expected_out += wrote_line(start + ".alq", s);
+    EXPECT_EQ(r.out, expected_out) << start;
     const std::string bytes = read_file(dir_ / (start + ".alq"));
     EXPECT_EQ(bytes, expected_file(s)) << start;
     files[start + ".alq"] = bytes;
+    audit_lines.push_back(audit_line(start, s));
   }
   ASSERT_EQ(files.size(), 101u);
-  expect_audit_clean(files);
+  expect_audit_clean(files, audit_lines);
 }
 
-// Runs seqgen with a pseudo-terminal as its keyboard and screen; `typed`
-// is waiting on the keyboard before it starts. Returns what the screen
-// showed; `status` gets the exit status, `modes` the terminal's line modes
-// after the end.
-std::string seqgen_on_terminal(const std::string& dir, const std::vector<std::string>& args,
-                               const std::string& typed, int& status, tcflag_t& modes) {
-  int master = posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) throw std::runtime_error("no pty");
-  const std::string name = ptsname(master);
-  int slave = open(name.c_str(), O_RDWR | O_NOCTTY);
-  if (write(master, typed.data(), typed.size()) != static_cast<ssize_t>(typed.size())) throw std::runtime_error("typing");
-  // The echo shows that the terminal holds the keys before the program starts.
-  if (!typed.empty()) {
-    struct pollfd fd{master, POLLIN, 0};
-    char echo[64];
-    if (poll(&fd, 1, 5000) <= 0 || read(master, echo, sizeof echo) <= 0) throw std::runtime_error("no echo");
+// seqgen running in the background, with a pseudo-terminal as its keyboard
+// and screen (standard input, output and error), or with pipes for standard
+// output and error and nothing on standard input.
+class Running {
+ public:
+  Running(const std::string& dir, const std::vector<std::string>& args, bool terminal) : terminal_(terminal) {
+    if (terminal_) {
+      master_ = posix_openpt(O_RDWR | O_NOCTTY);
+      if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) throw std::runtime_error("no pty");
+      name_ = ptsname(master_);
+      // Kept open by the test, so the end of the output shows as the end of
+      // the program, and so the terminal's modes can be read afterwards.
+      slave_ = open(name_.c_str(), O_RDWR | O_NOCTTY);
+    } else if (pipe(out_) != 0 || pipe(err_) != 0) {
+      throw std::runtime_error("no pipe");
+    }
+    const std::string program = built("seqgen");
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::fflush(nullptr);
+    pid_ = fork();
+    if (pid_ < 0) throw std::runtime_error("fork failed");
+    if (pid_ == 0) {
+      if (chdir(dir.c_str()) != 0) _exit(126);
+      if (terminal_) {
+        setsid();
+        int fd = open(name_.c_str(), O_RDWR);
+        if (fd < 0) _exit(126);
+        dup2(fd, STDIN_FILENO);
+        dup2(fd, STDOUT_FILENO);
+        dup2(fd, STDERR_FILENO);
+      } else {
+        int null = open("/dev/null", O_RDONLY);
+        dup2(null, STDIN_FILENO);
+        dup2(out_[1], STDOUT_FILENO);
+        dup2(err_[1], STDERR_FILENO);
+      }
+      for (int fd = 3; fd < 256; ++fd) close(fd);
+      execv(program.c_str(), argv.data());
+      _exit(127);
+    }
+    if (!terminal_) {
+      close(out_[1]);
+      close(err_[1]);
+    }
   }
+  ~Running() {
+    if (!ended_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    for (int fd : {master_, slave_, out_[0], err_[0]}) {
+      if (fd >= 0) close(fd);
+    }
+  }
+  Running(const Running&) = delete;
+  Running& operator=(const Running&) = delete;
+
+  // On the terminal: waits until the screen has shown `text`.
+  bool wait_for_screen(const std::string& text) {
+    for (int i = 0; i < 600 && screen.find(text) == std::string::npos; ++i) read_screen(50);
+    return screen.find(text) != std::string::npos;
+  }
+
+  // Waits until the program has spent a fifth of a second of processor
+  // time: well past its first term, whatever else the machine is doing.
+  bool wait_until_busy() {
+    const long hz = sysconf(_SC_CLK_TCK);
+    for (int i = 0; i < 600; ++i) {
+      std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+      std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+      std::istringstream fields(all.substr(all.rfind(')') + 2));
+      std::string field;
+      long utime = 0, stime = 0;
+      for (int f = 3; f <= 15 && fields >> field; ++f) {
+        if (f == 14) utime = std::stol(field);
+        if (f == 15) stime = std::stol(field);
+      }
+      if ((utime + stime) * 5 >= hz) return true;
+      usleep(20000);
+    }
+    return false;
+  }
+
+  void type(const std::string& keys) {
+    if (write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) throw std::runtime_error("typing");
+  }
+  void signal(int sig) { kill(pid_, sig); }
+
+  // Waits for the end; the status is 128 + the signal for a program ended by
+  // one. On the terminal `screen` then holds all it showed and `modes` its
+  // line modes; piped, `out` and `err` hold what came.
+  int finish() {
+    int st = 0;
+    if (terminal_) {
+      while (!ended_) {
+        read_screen(50);
+        ended_ = waitpid(pid_, &st, WNOHANG) == pid_;
+      }
+      while (read_screen(0)) {
+      }
+      struct termios t;
+      tcgetattr(slave_, &t);
+      modes = t.c_lflag & (ICANON | ECHO);
+    } else {
+      out = drain(out_[0]);
+      err = drain(err_[0]);
+      waitpid(pid_, &st, 0);
+      ended_ = true;
+    }
+    return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+  }
+
+  std::string screen;
+  std::string out;
+  std::string err;
+  tcflag_t modes = 0;
+
+ private:
+  bool read_screen(int timeout_ms) {
+    struct pollfd fd{master_, POLLIN, 0};
+    if (poll(&fd, 1, timeout_ms) <= 0 || (fd.revents & POLLIN) == 0) return false;
+    char buf[4096];
+    ssize_t k = read(master_, buf, sizeof buf);
+    if (k <= 0) return false;
+    screen.append(buf, static_cast<std::size_t>(k));
+    return true;
+  }
+  static std::string drain(int fd) {
+    std::string s;
+    char buf[4096];
+    ssize_t k;
+    while ((k = read(fd, buf, sizeof buf)) > 0) s.append(buf, static_cast<std::size_t>(k));
+    return s;
+  }
+
+  bool terminal_;
+  pid_t pid_ = -1;
+  bool ended_ = false;
+  int master_ = -1;
+  int slave_ = -1;
+  std::string name_;
+  int out_[2] = {-1, -1};
+  int err_[2] = {-1, -1};
+};
+
+// A start whose term `hard` (1 or 2) no method here can split in a
+// lifetime: m * a * b with a and b primes of 40 digits. Before it, each term
+// is 2p with p prime, whose next term is p + 3.
+struct HardStart {
+  std::string start;
+  std::string hard_digits;  // the digits of the hard term
+};
+
+HardStart hard_start(int hard) {
+  mpz_class a, b, ten39;
+  mpz_ui_pow_ui(ten39.get_mpz_t(), 10, 39);
+  mpz_nextprime(a.get_mpz_t(), mpz_class(ten39).get_mpz_t());
+  mpz_nextprime(b.get_mpz_t(), mpz_class(3 * ten39).get_mpz_t());
+  auto prime = [](const mpz_class& v) { return mpz_probab_prime_p(v.get_mpz_t(), 40) != 0; };
+  for (mpz_class m = 2;; m += 2) {
+    mpz_class term = m * a * b;
+    int k = hard;
+    while (k > 0 && prime(term - 3)) {
+      term = 2 * (term - 3);
+      --k;
+    }
+    if (k == 0) return {term.get_str(), std::to_string(mpz_class(m * a * b).get_str().size())};
+  }
+}
+
+TEST_F(Seqgen, StopSignalsAndEscKeepTheFinishedTerms) {
+  const HardStart hard = hard_start(1);
+  const std::string file = hard.start + ".alq";
+  const std::string kept = "Stopped at term 1: 1 term written\nWrote " + file + ": 1 term, none with records\n";
+  struct Stop {
+    const char* what;
+    bool terminal;
+    int signal;        // sent, unless 0
+    const char* keys;  // typed when no signal is sent
+    int status;
+  } stops[] = {
+      {"Ctrl-C on a terminal", true, 0, "\x03", 130},
+      {"ESC on a terminal", true, 0, "\x1b", 0},
+      {"SIGHUP on a terminal", true, SIGHUP, "", 129},
+      {"SIGTERM, piped", false, SIGTERM, "", 143},
+      {"SIGHUP, piped", false, SIGHUP, "", 129},
+      {"SIGINT, piped", false, SIGINT, "", 130},
+  };
+  for (const Stop& stop : stops) {
+    SCOPED_TRACE(stop.what);
+    Running run(dir_.path(), {hard.start, "10"}, stop.terminal);
+    if (stop.terminal) {
+      ASSERT_TRUE(run.wait_for_screen("Term     1:  " + hard.hard_digits + " digits  ecm on ")) << run.screen;
+    } else {
+      ASSERT_TRUE(run.wait_until_busy());
+    }
+    if (stop.signal != 0) {
+      run.signal(stop.signal);
+    } else {
+      run.type(stop.keys);
+    }
+    EXPECT_EQ(run.finish(), stop.status);
+    if (stop.terminal) {
+      // The terminal turns "\n" into "\r\n"; the progress line was taken
+      // away before the messages.
+      std::string shown;
+      for (char c : kept) {
+        if (c == '\n') shown += '\r';
+        shown += c;
+      }
+      ASSERT_GE(run.screen.size(), shown.size());
+      EXPECT_EQ(run.screen.substr(run.screen.size() - shown.size()), shown) << run.screen;
+      EXPECT_EQ(run.modes, static_cast<tcflag_t>(ICANON | ECHO)) << "the terminal is given back";
+    } else {
+      EXPECT_EQ(run.out, kept);
+      EXPECT_EQ(run.err, "");
+    }
+    EXPECT_EQ(read_file(dir_ / file), "") << "term 0's only prime above 256 is its largest";
+    EXPECT_EQ(written(), std::vector<std::string>{file}) << "no temporary file is left";
+    expect_audit_clean({{file, ""}}, {hard.start + ":0"});
+    std::filesystem::remove(dir_ / file);
+    std::filesystem::remove(dir_ / "deb.txt");
+  }
+}
+
+TEST_F(Seqgen, OnATerminalProgressGoesToStandardErrorAtMostTenTimesASecond) {
+  const HardStart hard = hard_start(1);
+  // Standard output piped, standard error on the terminal: the progress is
+  // on the terminal, the messages in the pipe.
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_TRUE(master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0);
+  const std::string name = ptsname(master);
   const std::string program = built("seqgen");
-  std::vector<char*> argv{const_cast<char*>(program.c_str())};
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
   std::fflush(nullptr);
+  const auto begun = std::chrono::steady_clock::now();
   pid_t pid = fork();
+  ASSERT_GE(pid, 0);
   if (pid == 0) {
     setsid();
     int fd = open(name.c_str(), O_RDWR);
-    if (fd < 0 || chdir(dir.c_str()) != 0) _exit(126);
-    dup2(fd, STDIN_FILENO);
-    dup2(fd, STDOUT_FILENO);
+    if (fd < 0 || chdir(dir_.path().c_str()) != 0) _exit(126);
     dup2(fd, STDERR_FILENO);
-    close(fd);
-    close(master);
-    close(slave);
-    execv(program.c_str(), argv.data());
+    dup2(out[1], STDOUT_FILENO);
+    execl(program.c_str(), program.c_str(), "--effort", "2", hard.start.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
-  // The test's own descriptor of the slave keeps the terminal open, so the
-  // end of the output shows as the end of the program.
-  std::string screen;
+  close(out[1]);
+  std::string screen, piped;
+  char buf[4096];
+  ssize_t k;
+  while ((k = read(out[0], buf, sizeof buf)) > 0) piped.append(buf, static_cast<std::size_t>(k));
   int st = 0;
-  bool ended = false;
-  for (;;) {
-    struct pollfd fd{master, POLLIN, 0};
-    if (poll(&fd, 1, ended ? 0 : 50) > 0 && (fd.revents & POLLIN) != 0) {
-      char buf[4096];
-      ssize_t k = read(master, buf, sizeof buf);
-      if (k > 0) {
-        screen.append(buf, static_cast<std::size_t>(k));
-        continue;
-      }
-    }
-    if (ended) break;
-    ended = waitpid(pid, &st, WNOHANG) == pid;
-  }
-  status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-  struct termios t;
-  tcgetattr(slave, &t);
-  modes = t.c_lflag & (ICANON | ECHO);
-  close(slave);
+  waitpid(pid, &st, 0);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+  struct pollfd fd{master, POLLIN, 0};
+  while (poll(&fd, 1, 100) > 0 && (k = read(master, buf, sizeof buf)) > 0) screen.append(buf, static_cast<std::size_t>(k));
+  close(out[0]);
   close(master);
-  return screen;
+
+  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
+  EXPECT_EQ(piped, "Term 1 (" + hard.hard_digits + " digits) could not be factored within 2 s; the sequence ends before it\n"
+                   "Wrote " + hard.start + ".alq: 1 term, none with records\n");
+  const long draws = std::count(screen.begin(), screen.end(), '\r');
+  EXPECT_GE(draws, 3) << screen;
+  // One draw per tenth of a second at most, and the line taken away (two
+  // carriage returns) at the end.
+  EXPECT_LE(draws, static_cast<long>(10 * seconds) + 3) << screen;
+  EXPECT_NE(screen.find("\rTerm     1:  " + hard.hard_digits + " digits  ecm on "), std::string::npos) << screen;
 }
 
-TEST_F(Seqgen, OnATerminalItShowsProgressAndEscAbandonsTheTermRhoWorksOn) {
-  // The first term of 276 with two prime factors above 65536 (counted with
-  // their exponents) is the first that goes to Pollard rho.
-  const Sequence full = compute_sequence(276, 100);
-  std::size_t rho_term = 0;
-  for (; rho_term < full.terms.size(); ++rho_term) {
-    int large = 0;
-    for (const auto& [p, e] : full.terms[rho_term]) large += p > 65536 ? e : 0;
-    if (large >= 2) break;
-  }
-  ASSERT_LT(rho_term, full.terms.size());
-  Sequence before = full;
-  before.terms.resize(rho_term);
-  const std::string digits = std::to_string(value_of(full.terms[rho_term]).get_str().size());
-
-  int status = -1;
-  tcflag_t modes = 0;
-  const std::string screen = seqgen_on_terminal(dir_.path(), {"276"}, "\x1b", status, modes);
-  EXPECT_EQ(status, 0) << screen;
-  EXPECT_NE(screen.find("\rTerm     0:   3 digits "), std::string::npos) << screen;
-  EXPECT_NE(screen.find("\rTerm " + std::string(rho_term < 10 ? 4 : 3, ' ') + std::to_string(rho_term) + ": "),
-            std::string::npos)
-      << screen;
-  // The terminal turns "\n" into "\r\n".
-  const std::string end = "Term " + std::to_string(rho_term) + " (" + digits +
-                          " digits) could not be factored; the sequence ends before it\r\n"
-                          "Wrote 276.alq: " + std::to_string(rho_term) + " terms\r\n";
-  ASSERT_GE(screen.size(), end.size());
-  EXPECT_EQ(screen.substr(screen.size() - end.size()), end) << screen;
-  EXPECT_EQ(modes, static_cast<tcflag_t>(ICANON | ECHO)) << "the terminal is given back";
+TEST_F(Seqgen, ExtendingAFileContinuesItAsIfWrittenInOneRun) {
+  const Sequence whole = compute_sequence(276, 100);
+  ASSERT_EQ(quiet_seqgen({"276", "30"}).status, 0);
+  RunResult r = quiet_seqgen({"--extend", "276.alq", "100"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, wrote_line("276.alq", whole));
   const std::string bytes = read_file(dir_ / "276.alq");
-  EXPECT_EQ(bytes, expected_file(before));
-  expect_audit_clean({{"276.alq", bytes}});
+  EXPECT_EQ(bytes, expected_file(whole));
+  expect_audit_clean({{"276.alq", bytes}}, {audit_line("276", whole)});
+
+  // Covered already: the file is not touched. The walk ends after the last
+  // term with records, so that is where the count stands.
+  const int walked = last_with_records(whole) + 1;
+  r = quiet_seqgen({"--extend", "276.alq", std::to_string(walked)});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "276.alq covers " + std::to_string(walked) + " terms already; it is left as it was\n");
+  EXPECT_EQ(read_file(dir_ / "276.alq"), bytes);
+
+  // Ending in 1: the terms after the last with records are computed again,
+  // and the file stays as it was.
+  const Sequence to_one = compute_sequence(138, 1000);
+  ASSERT_EQ(quiet_seqgen({"138", "200"}).status, 0);
+  r = quiet_seqgen({"--extend", "138.alq", "300"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "The sequence reaches 1 at term 177\n" + wrote_line("138.alq", to_one));
+  EXPECT_EQ(read_file(dir_ / "138.alq"), expected_file(to_one));
 }
 
-TEST_F(Seqgen, ATermRhoCannotSplitEndsTheSequenceBeforeIt) {
-  // Term 0 = 2q with q prime, term 1 = q + 3 = m * 65537^2, whose square
-  // Pollard rho gives up on.
+TEST_F(Seqgen, AFileThatNeedsRepairIsNotExtended) {
+  const Sequence s = compute_sequence(276, 60);
+  const std::string good = expected_file(s);
+  // The first record, ordinary and of one limb: taken out, or given another
+  // prime, it is what seqaudit would repair.
+  ASSERT_EQ(good[0] & 0xF, 1);
+  std::string wrong = good;
+  wrong[2] = static_cast<char>(wrong[2] + 2);
+  const std::string damaged[] = {good.substr(4), wrong, good + std::string("\x01\x00", 2)};
+  for (const std::string& bytes : damaged) {
+    testsupport::write_file(dir_ / "276.alq", bytes);
+    RunResult r = quiet_seqgen({"--extend", "276.alq", "100"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(read_file(dir_ / "276.alq"), bytes);
+    // The findings are those seqaudit logs.
+    TempDir audit;
+    testsupport::write_file(audit / "primetab.bin", read_file(built("primetab.bin")));
+    testsupport::write_file(audit / "276.alq", bytes);
+    RunOptions o;
+    o.cwd = audit.path();
+    testsupport::run(built("seqaudit"), o);
+    const std::string log = read_file(audit / "checklog.txt");
+    EXPECT_FALSE(log.empty());
+    EXPECT_EQ(r.out, "276.alq needs repair; it is not extended. seqaudit finds:\n" + log);
+  }
+
+  struct Refusal {
+    std::vector<std::string> args;
+    std::string out;
+  } refusals[] = {
+      {{"--extend", "missing/276.alq", "10"}, "No file can be written in missing (No such file or directory); nothing was computed\n"},
+      {{"--extend", "276.alq", "10"}, "Couldn't open 276.alq\n"},
+      {{"--extend", "x276.alq", "10"}, "x276.alq is not named by a start number; nothing was computed\n"},
+      {{"--extend", "odd/276.alq", "10"}, "odd/276.alq ends in half a word; it is not extended\n"},
+  };
+  std::filesystem::remove(dir_ / "276.alq");
+  std::filesystem::create_directory(dir_ / "odd");
+  testsupport::write_file(dir_ / "odd/276.alq", "\x01");
+  for (const Refusal& refusal : refusals) {
+    RunResult r = quiet_seqgen(refusal.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, refusal.out);
+  }
+}
+
+TEST_F(Seqgen, AStoppedExtensionKeepsItsNewTermsUnlessTheFileChanged) {
+  // Term 0 is on file (an empty file: its one prime above 256 is its
+  // largest), term 1 is computed, term 2 cannot be.
+  const HardStart hard = hard_start(2);
+  const std::string file = hard.start + ".alq";
+  const Sequence first_two = [&] {
+    Sequence s = compute_sequence(mpz_class(hard.start), 2);
+    return s;
+  }();
+  for (bool changed : {false, true}) {
+    SCOPED_TRACE(changed ? "changed meanwhile" : "left alone");
+    testsupport::write_file(dir_ / file, "");
+    Running run(dir_.path(), {"--extend", file, "10"}, false);
+    ASSERT_TRUE(run.wait_until_busy());
+    if (changed) testsupport::write_file(dir_ / file, "changed");
+    run.signal(SIGTERM);
+    const int status = run.finish();
+    EXPECT_EQ(run.err, "");
+    if (changed) {
+      EXPECT_EQ(status, 1);
+      EXPECT_EQ(run.out, "Stopped at term 2: 2 terms written\n" + file + " changed while it was extended; it is left as it is\n");
+      EXPECT_EQ(read_file(dir_ / file), "changed");
+    } else {
+      EXPECT_EQ(status, 143);
+      EXPECT_EQ(run.out, "Stopped at term 2: 2 terms written\n" + wrote_line(file, first_two));
+      EXPECT_EQ(read_file(dir_ / file), expected_file(first_two));
+    }
+  }
+}
+
+TEST_F(Seqgen, ASquareOfALargePrimeIsFactored) {
+  // Term 0 = 2q with q prime, term 1 = q + 3 = m * 65537^2: no trial division
+  // finds 65537, and Pollard rho cannot split its square.
   const mpz_class square = mpz_class(65537) * 65537;
   mpz_class m = 2;
   while (mpz_probab_prime_p(mpz_class(m * square - 3).get_mpz_t(), 40) == 0) m += 2;
   const mpz_class start = 2 * (m * square - 3);
-  const std::string digits = std::to_string(mpz_class(m * square).get_str().size());
+  const Sequence s = compute_sequence(start, 3);
 
-  RunResult r = seqgen({start.get_str()});
+  RunResult r = quiet_seqgen({start.get_str(), "3"});
   EXPECT_EQ(r.status, 0) << r.out;
-  EXPECT_EQ(lines_only(r.out), "Term 1 (" + digits + " digits) could not be factored; the sequence ends before it\n"
-                               "Wrote " + start.get_str() + ".alq: 1 term\n");
+  EXPECT_EQ(r.out, wrote_line(start.get_str() + ".alq", s));
   const std::string bytes = read_file(dir_ / (start.get_str() + ".alq"));
-  EXPECT_EQ(bytes, "") << "term 0's only prime above 256 is its largest";
-  expect_audit_clean({{start.get_str() + ".alq", bytes}});
+  EXPECT_EQ(bytes, expected_file(s));
+  expect_audit_clean({{start.get_str() + ".alq", bytes}}, {audit_line(start.get_str(), s)});
 }
 
-TEST_F(Seqgen, NothingIsWrittenWhenTheStartCannotBeFactored) {
-  RunResult r = seqgen({"4295098369"});  // 65537^2
+TEST_F(Seqgen, NothingIsWrittenWhenTheStartCannotBeFactoredInTime) {
+  // The hard term of a start is itself a start.
+  const HardStart hard = hard_start(1);
+  const std::string term1 = [&] {
+    mpz_class q = mpz_class(hard.start) / 2;
+    return mpz_class(q + 3).get_str();
+  }();
+  RunResult r = quiet_seqgen({"--effort", "1", term1});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(lines_only(r.out),
-            "Term 0 (10 digits) could not be factored; the sequence ends before it\nNothing written\n");
+  EXPECT_EQ(r.out, "Term 0 (" + hard.hard_digits + " digits) could not be factored within 1 s; the sequence ends before it\n"
+                   "Nothing written\n");
   EXPECT_TRUE(written().empty());
 }
 
@@ -393,38 +724,80 @@ TEST_F(Seqgen, RefusesToOverwrite) {
   EXPECT_EQ(read_file(dir_ / "276.alq"), "kept");
 }
 
-TEST_F(Seqgen, BadArgumentsGetTheUsage) {
+TEST_F(Seqgen, ADirectoryThatCannotBeWrittenIsFoundBeforeAnyWork) {
+  const std::string program = testsupport::program_copy(dir_.path(), "seqgen");
+  const std::string work = dir_ / "work";
+  std::filesystem::create_directory(work);
+  testsupport::write_file(work + "/primetab.bin", read_file(built("primetab.bin")));
+  ASSERT_EQ(chmod(work.c_str(), 0555), 0);
+  RunOptions o;
+  o.cwd = work;
+  o.args = {"276", "3"};
+  o.as_nobody = true;  // root may write anywhere
+  RunResult r = testsupport::run(program, o);
+  chmod(work.c_str(), 0755);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "No file can be written in this directory (Permission denied); nothing was computed\n");
+}
+
+TEST_F(Seqgen, CommandLines) {
+  const std::string usage = "Usage: seqgen [--effort SECONDS] START [TERMS]\n";
   const std::string limit = mpz_class(mpz_class(1) << 780).get_str();
-  const std::vector<std::vector<std::string>> cases = {
-      {},
-      {""},
-      {"abc"},
-      {"0"},
-      {"1"},
-      {"-5"},
-      {"+7"},
-      {"12x"},
-      {" 12"},
-      {limit},                    // terms stop below 2^780
-      {std::string(237, '1')},    // longer than any number that fits
-      {"276", "0"},
-      {"276", "4097"},
-      {"276", "-1"},
-      {"276", "x"},
-      {"276", "99999999999999999999"},
-      {"276", "3", "4"},
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;  // the first line on standard error; empty: none
+    int status;
+    std::string out_begins;
   };
-  for (const auto& args : cases) {
-    RunResult r = seqgen(args);
+  const std::string start_error = "seqgen: START must be a decimal number from 2 to below 2^780: ";
+  const Case cases[] = {
+      {{}, "seqgen: START is missing", 1, ""},
+      {{""}, start_error, 1, ""},
+      {{"abc"}, start_error + "abc", 1, ""},
+      {{"0"}, start_error + "0", 1, ""},
+      {{"1"}, start_error + "1", 1, ""},
+      {{"+7"}, start_error + "+7", 1, ""},
+      {{"12x"}, start_error + "12x", 1, ""},
+      {{" 12"}, start_error + " 12", 1, ""},
+      {{limit}, start_error + limit.substr(0, 40), 1, ""},  // terms stop below 2^780
+      {{std::string(237, '1')}, start_error + std::string(40, '1'), 1, ""},
+      {{"-5"}, "seqgen: unknown option -5", 1, ""},
+      {{"276", "0"}, "seqgen: TERMS must be 1 to 4096: 0", 1, ""},
+      {{"276", "4097"}, "seqgen: TERMS must be 1 to 4096: 4097", 1, ""},
+      {{"276", "x"}, "seqgen: TERMS must be 1 to 4096: x", 1, ""},
+      {{"276", "99999999999999999999"}, "seqgen: TERMS must be 1 to 4096: 99999999999999999999", 1, ""},
+      {{"276", "3", "4"}, "seqgen: unexpected argument '4'", 1, ""},
+      {{"--effort", "0", "276"}, "seqgen: SECONDS must be 1 to 1000000: 0", 1, ""},
+      {{"--effort", "1000001", "276"}, "seqgen: SECONDS must be 1 to 1000000: 1000001", 1, ""},
+      {{"276", "--effort"}, "seqgen: option --effort needs a value", 1, ""},
+      {{"--frob", "276"}, "seqgen: unknown option --frob", 1, ""},
+      {{"--extend"}, "seqgen: option --extend needs a value", 1, ""},
+      {{"--extend", "276.alq"}, "seqgen: --extend needs TERMS", 1, ""},
+      {{"--extend", "276.alq", "3", "4"}, "seqgen: unexpected argument '4'", 1, ""},
+      {{"--extend", "276.alq", "4097"}, "seqgen: TERMS must be 1 to 4096: 4097", 1, ""},
+      {{"--help"}, "", 0, usage},
+      {{"-h", "276"}, "", 0, usage},
+      {{"--version"}, "", 0, "seqgen "},
+  };
+  for (const Case& c : cases) {
     std::string shown;
-    for (const auto& a : args) {
+    for (const auto& a : c.args) {
       shown += '[';
       shown += a.substr(0, 20);
       shown += ']';
     }
-    EXPECT_EQ(r.status, 1) << shown;
-    EXPECT_EQ(r.out.rfind("Usage: seqgen START [TERMS]\n", 0), 0u) << shown << ": " << r.out;
-    EXPECT_TRUE(written().empty()) << shown;
+    SCOPED_TRACE(shown);
+    RunResult r = seqgen(c.args);
+    EXPECT_EQ(r.status, c.status);
+    if (c.error.empty()) {
+      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(r.out.rfind(c.out_begins, 0), 0u) << r.out;
+    } else {
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.error);
+      EXPECT_NE(r.err.find(usage), std::string::npos) << r.err;
+    }
+    EXPECT_TRUE(written().empty());
   }
 }
 
