@@ -53,7 +53,7 @@ struct Column {
 // without loop control between the products, which took a fifth of the time
 // of a power at 6 and 13 words; the compiler does not go that far unasked.
 template <int K, class Columns>
-void mont_columns(const u64* n, u64 ninv, Columns column, u64* out) {
+[[gnu::always_inline]] inline void mont_columns_inline(const u64* n, u64 ninv, Columns column, u64* out) {
   u64 m[K];
   u64 r[K + 1];
   Column c;
@@ -81,6 +81,22 @@ void mont_columns(const u64* n, u64 ninv, Columns column, u64* out) {
     digits::sub_n(out, r, n, K);
   } else {
     for (int j = 0; j < K; ++j) out[j] = r[j];
+  }
+}
+
+template <int K, class Columns>
+[[gnu::noinline]] void mont_columns_called(const u64* n, u64 ninv, Columns column, u64* out) {
+  mont_columns_inline<K>(n, ninv, column, out);
+}
+
+// Up to four words a product is short enough that the call around it, the
+// registers saved and restored, cost a tenth of it: written in place there.
+template <int K, class Columns>
+inline void mont_columns(const u64* n, u64 ninv, Columns column, u64* out) {
+  if constexpr (K <= 4) {
+    mont_columns_inline<K>(n, ninv, column, out);
+  } else {
+    mont_columns_called<K>(n, ninv, column, out);
   }
 }
 
