@@ -67,17 +67,19 @@ class DigitProducts {
 // The exponent's bits, from the top.
 struct Exponent {
   const word* q;
+  int nq;
   int bits;
-  explicit Exponent(const word* e) : q(e) {
-    const int nq = detail::limb_count(q);
+  explicit Exponent(const word* e) : q(e), nq(detail::limb_count(q)) {
     bits = 16 * (nq - 1) + (16 - std::countl_zero(static_cast<uint>(q[nq])));
   }
   unsigned bit(int i) const { return (static_cast<uint>(q[1 + i / 16]) >> (i % 16)) & 1u; }
-  // Bits i down to l as a number.
+  // Bits i down to l as a number, for i - l below 16: from the limb of bit l
+  // and the one above it, if there is one.
   unsigned value(int i, int l) const {
-    unsigned v = 0;
-    for (int t = i; t >= l; --t) v = v << 1 | bit(t);
-    return v;
+    const int limb = l / 16;
+    const unsigned above = limb + 1 < nq ? unsigned{static_cast<uint>(q[2 + limb])} << 16 : 0u;
+    const unsigned pair = above | static_cast<uint>(q[1 + limb]);
+    return (pair >> (l % 16)) & ((1u << (i - l + 1)) - 1u);
   }
 };
 
