@@ -54,6 +54,7 @@ std::vector<Directory> directories(const RunOptions& options) {
 // work meanwhile: a table loaded again holds the same primes, but no thread
 // reads it while it is written.
 std::vector<std::string> enter(const Directory& dir, bool dry_run) {
+  close_run_log();
   if (dir.path.empty() || ::chdir(dir.path.c_str()) != 0) unreadable(dir);
   arith::read_primetable();
   switch (host::lock_directory(".")) {
@@ -132,6 +133,7 @@ int run_batch(const RunOptions& options) {
       });
     }
   }
+  close_run_log();
   return options.dry_run && findings_logged() > 0 ? 2 : 0;
 }
 

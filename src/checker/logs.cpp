@@ -14,10 +14,17 @@ namespace {
 bool unwritten = false;
 long findings = 0;
 
-void append_or_end(const char* log, const std::string& line) {
-  if (unwritten || host::append_line(log, line)) return;
+// The run log takes a line for every file, so it stays open between them.
+host::OpenLog run_log(kRunLog);
+
+[[noreturn]] void unwritable(const char* log) {
   std::printf("\nCouldn't write %s\n", log);
   host::fatal_exit(1);
+}
+
+void append_or_end(const char* log, const std::string& line) {
+  if (unwritten || host::append_line(log, line)) return;
+  unwritable(log);
 }
 
 }  // namespace
@@ -27,7 +34,14 @@ void log_finding(const std::string& line) {
   append_or_end(kCheckLog, line);
 }
 
-void log_visit(const std::string& file_name) { append_or_end(kRunLog, printable_name(file_name) + "\n"); }
+void log_visit(const std::string& file_name) {
+  if (unwritten || run_log.append(printable_name(file_name) + "\n")) return;
+  unwritable(kRunLog);
+}
+
+void close_run_log() {
+  if (!run_log.close()) unwritable(kRunLog);
+}
 
 void leave_logs_unwritten() { unwritten = true; }
 

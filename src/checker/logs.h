@@ -18,6 +18,11 @@ void log_finding(const std::string& line);
 // Appends the file name and a line end to the run log.
 void log_visit(const std::string& file_name);
 
+// Closes the run log, kept open between visits, before the working directory
+// changes and at the end of the run; ends the program as a line that cannot
+// be written does when the close fails.
+void close_run_log();
+
 // From now on no line is written to either log (a dry run); they are only
 // counted.
 void leave_logs_unwritten();

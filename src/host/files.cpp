@@ -26,6 +26,11 @@ class Descriptor {
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
   int get() const { return fd_; }
+  int release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
   // Closes now and reports whether the close succeeded: on some file systems
   // a failed write is only reported here.
   bool close() {
@@ -258,16 +263,40 @@ void remove_abandoned_temporaries(const std::string& dir) {
   }
 }
 
-bool append_line(const std::string& path, const std::string& line) {
-  // A log that is a link, a FIFO or a device is refused rather than followed
-  // or waited on.
+namespace {
+
+// The log at `path` opened for appending, or -1. A log that is a link, a
+// FIFO or a device is refused rather than followed or waited on.
+int open_log(const std::string& path) {
   Descriptor fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
                        0644));
-  if (fd.get() < 0) return false;
   struct stat st;
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  return fd.release();
+}
+
+}  // namespace
+
+bool append_line(const std::string& path, const std::string& line) {
+  Descriptor fd(open_log(path));
+  if (fd.get() < 0) return false;
   bool ok = write_all(fd.get(), line.data(), line.size());
   return fd.close() && ok;
+}
+
+OpenLog::~OpenLog() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool OpenLog::append(const std::string& line) {
+  if (fd_ < 0) fd_ = open_log(path_);
+  return fd_ >= 0 && write_all(fd_, line.data(), line.size());
+}
+
+bool OpenLog::close() {
+  const int fd = fd_;
+  fd_ = -1;
+  return fd < 0 || ::close(fd) == 0;
 }
 
 }  // namespace host

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace host {
@@ -70,5 +71,24 @@ void remove_abandoned_temporaries(const std::string& dir);
 // missing) with one open, write and close, each checked; true when all of
 // the line was written and the file closed cleanly.
 bool append_line(const std::string& path, const std::string& line);
+
+// A log that takes many lines in a row: opened as append_line opens it at
+// the first line after construction or close(), then one write per line, so
+// each line is in the file as soon as append returns.
+class OpenLog {
+ public:
+  explicit OpenLog(std::string path) : path_(std::move(path)) {}
+  ~OpenLog();
+  OpenLog(const OpenLog&) = delete;
+  OpenLog& operator=(const OpenLog&) = delete;
+  // True when all of `line` was written.
+  bool append(const std::string& line);
+  // True when the log was not open or closed cleanly.
+  bool close();
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
 
 }  // namespace host

@@ -136,4 +136,29 @@ TEST(HostFiles, AppendLineAppendsAndRefusesWhatIsNoRegularFile) {
   EXPECT_EQ(read_file(dir / "deb.txt"), "7.alq\n8.alq\n");
 }
 
+TEST(HostFiles, OpenLogHasEachLineInTheFileAtOnceAndOpensAgainAfterClose) {
+  TempDir dir;
+  host::OpenLog log(dir / "deb.txt");
+  ASSERT_TRUE(log.append("7.alq\n"));
+  EXPECT_EQ(read_file(dir / "deb.txt"), "7.alq\n");
+  ASSERT_TRUE(log.append("8.alq\n"));
+  EXPECT_EQ(read_file(dir / "deb.txt"), "7.alq\n8.alq\n");
+  ASSERT_TRUE(log.close());
+  ASSERT_TRUE(log.close());
+  // Closed, it opens the path anew: a log removed meanwhile is created again.
+  std::filesystem::remove(dir / "deb.txt");
+  ASSERT_TRUE(log.append("9.alq\n"));
+  EXPECT_EQ(read_file(dir / "deb.txt"), "9.alq\n");
+
+  std::filesystem::create_symlink(dir / "deb.txt", dir / "link.txt");
+  std::filesystem::create_directory(dir / "checklog.txt");
+  ASSERT_EQ(mkfifo((dir / "fifo.txt").c_str(), 0644), 0);
+  for (const char* name : {"link.txt", "checklog.txt", "fifo.txt"}) {
+    host::OpenLog refused(dir / name);
+    EXPECT_FALSE(refused.append("x\n")) << name;
+    EXPECT_FALSE(refused.append("x\n")) << name << ", again";
+  }
+  EXPECT_EQ(read_file(dir / "deb.txt"), "9.alq\n");
+}
+
 }  // namespace
