@@ -121,7 +121,13 @@ void window_walk(const u64* n, u64 ninv, const word* a, const Exponent& e, u64* 
   u64 quotient[kMaxWords + 1];
   const int na = detail::gather(a, detail::limb_count(a), x + K);
   u64 g[16][K];
-  detail::divide_words(x, K + na, n, K, quotient, g[0]);
+  if (K == 1 && na == 1) {
+    // a 2^64 mod n of one word: one division of a double word, without the
+    // general long division's set-up.
+    g[0][0] = static_cast<u64>((u128{x[1] % n[0]} << 64) % n[0]);
+  } else {
+    detail::divide_words(x, K + na, n, K, quotient, g[0]);
+  }
   const int bits = e.bits;
   const int w = bits <= 8 ? 1 : bits <= 40 ? 2 : bits <= 140 ? 3 : bits <= 450 ? 4 : 5;
   if (w > 1) {
