@@ -24,6 +24,7 @@
 
 #include "arith.h"
 #include "checker/limits.h"
+#include "checker/seq_audit.h"
 #include "checker/sequence_file.h"
 #include "checker/sequence_image.h"
 #include "checker/start_number.h"
@@ -51,12 +52,14 @@ constexpr long kDefaultEffort = 60;
 constexpr unsigned kMaxEffort = 1000000;
 
 const char kUsage[] =
-    "Usage: seqgen [--effort SECONDS] START [TERMS]\n"
-    "       seqgen [--effort SECONDS] --extend START.alq TERMS\n"
+    "Usage: seqgen [--effort SECONDS] [--no-size-limit] START [TERMS]\n"
+    "       seqgen [--effort SECONDS] [--no-size-limit] --extend START.alq TERMS\n"
     "Writes START.alq, the aliquot sequence of START (a decimal number from 2 to\n"
     "below 2^780), covering TERMS terms (1 to 4096, default 100). With --extend,\n"
     "continues the sequence of the file START.alq to TERMS terms in all.\n"
     "  --effort SECONDS  time for factoring one term, 1 to 1000000 (default 60)\n"
+    "  --no-size-limit   writes and extends files of 64000 bytes or more (below\n"
+    "                    64 MiB), which seqaudit reads only with --no-size-limit\n"
     "  -h, --help        this text\n"
     "  --version         the program's version\n";
 
@@ -173,15 +176,19 @@ struct Request {
   bool extend = false;
   int terms = kDefaultTerms;
   long effort = kDefaultEffort;
+  // The bytes a file that seqaudit is to read stays below.
+  std::size_t size_limit = checker::audit_size_limit(false);
 };
 
 Request parse_command_line(int argc, char** argv) {
   const host::CommandLine line =
       host::standard_command_line(argc, argv,
                                   {{'\0', "effort", host::OptionSpec::Value::required},
-                                   {'\0', "extend", host::OptionSpec::Value::required}},
+                                   {'\0', "extend", host::OptionSpec::Value::required},
+                                   {'\0', "no-size-limit", host::OptionSpec::Value::none}},
                                   "seqgen", kUsage);
   Request r;
+  r.size_limit = checker::audit_size_limit(line.has("no-size-limit"));
   if (const host::GivenOption* effort = line.last("effort"))
     r.effort = count_argument("SECONDS", *effort->value, kMaxEffort);
   const std::vector<std::string>& operands = line.operands;
@@ -216,7 +223,7 @@ struct Sequence {
 
 // Computes terms of `s` until it has `terms` of them or something ends it
 // earlier, which is said. True when the user stopped it.
-bool continue_sequence(Sequence& s, int terms, long effort) {
+bool continue_sequence(Sequence& s, int terms, long effort, std::size_t size_limit) {
   static Factors factors;
   for (;; ++s.next) {
     const int term = s.next;
@@ -244,7 +251,7 @@ bool continue_sequence(Sequence& s, int terms, long effort) {
     const std::size_t before = s.image.size();
     checker::append_term_records(s.image, term, factors.p, factors.alfa, factors.count);
     const bool has_records = s.image.size() > before;
-    if (s.image.size() >= checker::kImageWords) {
+    if (2 * s.image.size() >= size_limit) {
       s.image.resize(before);
       status.clear();
       std::printf("Term %d would make the file too large for seqaudit; the sequence ends before it\n", term);
@@ -303,12 +310,12 @@ class Findings : public checker::Report {
 // A file to extend: walked as seqaudit walks it, and taken up where the walk
 // ends, the term after its last with records. A file that needs repair is
 // refused with what seqaudit would find in it.
-Sequence begin_extension(const std::string& path, std::string& bytes) {
+Sequence begin_extension(const std::string& path, std::size_t size_limit, std::string& bytes) {
   const std::string file = path.substr(path.rfind('/') + 1);
   const std::string base = checker::base_name(file);
   if (!checker::is_start_number(base)) fail("%s is not named by a start number; nothing was computed\n", path);
   check_directory(path);
-  switch (host::read_regular_file(path, 2 * checker::kImageWords, bytes)) {
+  switch (host::read_regular_file(path, size_limit, bytes)) {
     case host::ReadResult::cannot_open:
       fail("Couldn't open %s\n", path);
     case host::ReadResult::too_large:
@@ -363,14 +370,15 @@ int main(int argc, char** argv) {
   const Request request = parse_command_line(argc, argv);
   std::string file_name = request.start;
   std::string old_bytes;
-  Sequence s = request.extend ? begin_extension(file_name, old_bytes) : begin_new(request.start, file_name);
+  Sequence s = request.extend ? begin_extension(file_name, request.size_limit, old_bytes)
+                               : begin_new(request.start, file_name);
   const int first = s.next;
   if (request.extend && first >= request.terms) {
     std::printf("%s covers %s already; it is left as it was\n", file_name.c_str(), plural(first, "term").c_str());
     return 0;
   }
 
-  const bool stopped = continue_sequence(s, request.terms, request.effort);
+  const bool stopped = continue_sequence(s, request.terms, request.effort, request.size_limit);
   status.clear();
   const int signal = host::stop_signal();
   const int term = s.next;
@@ -388,7 +396,7 @@ int main(int argc, char** argv) {
   if (request.extend) {
     // Whatever changed the file meanwhile is not overwritten.
     std::string now;
-    if (host::read_regular_file(file_name, 2 * checker::kImageWords, now) != host::ReadResult::ok || now != old_bytes)
+    if (host::read_regular_file(file_name, request.size_limit, now) != host::ReadResult::ok || now != old_bytes)
       fail("%s changed while it was extended; it is left as it is\n", file_name);
   }
   if (!host::write_file_atomically(file_name, bytes, !request.extend)) {

@@ -19,6 +19,7 @@
 #include <map>
 #include <sstream>
 
+#include "checker/sequence_file.h"
 #include "factoring/json_reader.h"
 #include "factoring/sources.h"
 #include "support/numbers.h"
@@ -685,6 +686,50 @@ TEST_F(Seqgen, AStoppedExtensionKeepsItsNewTermsUnlessTheFileChanged) {
   }
 }
 
+TEST_F(Seqgen, NoSizeLimitExtendsFilesOf64000BytesOrMore) {
+  // A perfect number, 2^126 (2^127 - 1), is its own next term. Its file of
+  // 4000 terms, each with a record of its largest prime (which seqaudit
+  // accepts, though seqgen writes none), takes 72000 bytes.
+  const mpz_class mersenne = (mpz_class(1) << 127) - 1;
+  const std::string start = mpz_class(mersenne << 126).get_str();
+  const std::string file = start + ".alq";
+  // expected_file writes no record of a term's largest prime; with a larger
+  // stand-in after it, it writes the record of 2^127 - 1.
+  Sequence padded;
+  padded.terms.assign(4000, Factorisation{{2, 126}, {mersenne, 1}, {mersenne + 2, 1}});
+  const std::string bytes = expected_file(padded);
+  ASSERT_EQ(bytes.size(), 72000u);
+
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+  } cases[] = {
+      {{"--extend", file, "4096"}, 1, file + " is too large for seqaudit; it is not extended\n"},
+      {{"--no-size-limit", "--extend", file, "4096"}, 0, "Wrote " + file + ": 4096 terms, the last with records is term 3999\n"},
+  };
+  for (const Case& c : cases) {
+    testsupport::write_file(dir_ / file, bytes);
+    RunResult r = quiet_seqgen(c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(read_file(dir_ / file), bytes) << "written whole, or left as it was";
+  }
+  RunOptions o;
+  o.cwd = dir_.path();
+  o.args = {"--no-size-limit"};
+  RunResult r = testsupport::run(built("seqaudit"), o);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, start + ":3999\n");
+  EXPECT_FALSE(testsupport::file_exists(dir_ / "checklog.txt"));
+
+  // The cap that protects memory holds with the option too.
+  ASSERT_EQ(::truncate((dir_ / file).c_str(), static_cast<off_t>(checker::kNoSizeLimitBytes)), 0);
+  r = quiet_seqgen({"--no-size-limit", "--extend", file, "4096"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, file + " is too large for seqaudit; it is not extended\n");
+}
+
 TEST_F(Seqgen, ASquareOfALargePrimeIsFactored) {
   // Term 0 = 2q with q prime, term 1 = q + 3 = m * 65537^2: no trial division
   // finds 65537, and Pollard rho cannot split its square.
@@ -741,7 +786,7 @@ TEST_F(Seqgen, ADirectoryThatCannotBeWrittenIsFoundBeforeAnyWork) {
 }
 
 TEST_F(Seqgen, CommandLines) {
-  const std::string usage = "Usage: seqgen [--effort SECONDS] START [TERMS]\n";
+  const std::string usage = "Usage: seqgen [--effort SECONDS] [--no-size-limit] START [TERMS]\n";
   const std::string limit = mpz_class(mpz_class(1) << 780).get_str();
   struct Case {
     std::vector<std::string> args;
