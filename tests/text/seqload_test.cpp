@@ -1,7 +1,7 @@
 // seqload as a user runs it: the sample sequences load in every writer's
-// layout into the files seqgen writes and seqaudit audits clean; a damaged
-// text is refused line by line and nothing is written; existing files are
-// kept unless --force.
+// layout into the files seqgen writes and seqaudit audits clean, and seqgen
+// extends them; a damaged text is refused line by line and nothing is
+// written; existing files are kept unless --force.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -167,6 +167,49 @@ TEST(Seqload, TextsThatAreNoSequenceAtAll) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, err);
     EXPECT_EQ(dir.names(), std::vector<std::string>{"in.elf"});
+  }
+}
+
+TEST(Seqload, SeqgenExtendsALoadedSequence) {
+  // The usual cycle: load, extend, audit, dump. The dump begins with the
+  // loaded text, an open last line completed by the extension.
+  struct Case {
+    const char* file;
+    std::size_t lines;
+    const char* start;
+    const char* terms;
+  };
+  const Case cases[] = {
+      {"alq_2046.elf", 100, "2046", "120"},  // complete
+      {"alq_276.elf", 301, "276", "310"},    // the last line open
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    ToolDir dir;
+    const std::vector<std::string> loaded = texttest::first_lines(sample(c.file), c.lines);
+    ASSERT_EQ(loaded.size(), c.lines);
+    const std::string alq = std::string(c.start) + ".alq";
+    ASSERT_EQ(dir.run("seqload", {dir.put("in.elf", joined(loaded))}).status, 0);
+
+    RunResult r = dir.run("seqgen", {"--extend", alq, c.terms});
+    EXPECT_EQ(r.status, 0) << r.out;
+    const std::string wrote = "Wrote " + alq + ": " + c.terms + " terms, the last with records is term ";
+    ASSERT_EQ(r.out.rfind(wrote, 0), 0u) << r.out;
+    const std::string last = r.out.substr(wrote.size(), r.out.size() - wrote.size() - 1);
+    const std::string bytes = read_file(dir / alq);
+
+    r = dir.run("seqaudit", {});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, std::string(c.start) + ":" + last + "\n") << "the figures agree";
+    EXPECT_FALSE(testsupport::file_exists(dir / "checklog.txt"));
+    EXPECT_EQ(read_file(dir / alq), bytes);
+
+    r = dir.run("seqdump", {alq});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> dumped = lines_of(r.out);
+    ASSERT_GT(dumped.size(), c.lines);
+    for (std::size_t k = 0; k + 1 < c.lines; ++k) ASSERT_EQ(dumped[k], loaded[k]) << k;
+    EXPECT_EQ(dumped[c.lines - 1].rfind(loaded.back(), 0), 0u) << dumped[c.lines - 1];
   }
 }
 
