@@ -13,6 +13,7 @@
 // signal), the terms finished so far are written.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -137,14 +138,22 @@ struct Factors {
   int count = 0;
 };
 
-// Factors n completely within `seconds`. Trial division by the table first:
-// it finds the small primes far faster than the curves.
-arith::FactorEnd factor_term(const word* n, long seconds, Factors& f) {
+// Factors n completely within `seconds`. The primes of `known` (each of
+// which divides n) are divided out first, so that what the file already
+// holds is not looked for again; then trial division by the table: it finds
+// the small primes far faster than the curves.
+arith::FactorEnd factor_term(const word* n, long seconds, Factors& f, const Factors* known = nullptr) {
   big nn;
   big sr;
   big d;
   arith::UMOV(n, nn);
   f.count = 0;
+  if (known != nullptr) {
+    for (int k = 0; k < known->count; ++k) {
+      arith::UMOV(known->p[k], d);
+      arith::reduce(d, nn, sr, f.p, f.alfa, &f.count);
+    }
+  }
   arith::BigUnsSqrt(nn, sr);
 
   int i = 0;
@@ -219,6 +228,8 @@ struct Sequence {
   int next = 0;                // the index of the next term
   big n;                       // that term
   int last_with_records = -1;  // the index of the last term with records
+  Factors known;               // primes of that term the file holds already
+  int first_open = -1;         // the index of that term when it is open
 };
 
 // Computes terms of `s` until it has `terms` of them or something ends it
@@ -240,7 +251,7 @@ bool continue_sequence(Sequence& s, int terms, long effort, std::size_t size_lim
     }
     if (user_asked_to_stop()) return true;
     show_term(term, s.n);
-    const arith::FactorEnd result = factor_term(s.n, effort, factors);
+    const arith::FactorEnd result = factor_term(s.n, effort, factors, term == s.first_open ? &s.known : nullptr);
     if (result == arith::FactorEnd::stopped) return true;
     if (result == arith::FactorEnd::out_of_time) {
       status.clear();
@@ -298,18 +309,68 @@ class Findings : public checker::Report {
   void begin(const std::string&) override {}
   void term(int) override {}
   void finding(const checker::Finding& f) override {
-    if (f.kind != checker::FindingKind::term_too_large) lines += checker::log_line(name_, f);
+    if (f.kind == checker::FindingKind::term_too_large) return;
+    lines += checker::log_line(name_, f);
+    if (f.kind != checker::FindingKind::inserted && f.kind != checker::FindingKind::missing_factor)
+      only_at_open_end = false;
+    terms_found.push_back(f.term);
   }
   void end() override {}
   std::string lines;
+  // Whether every finding is one that the last term of an open sequence
+  // gives: its known primes below 65536 inserted, the rest not found.
+  bool only_at_open_end = true;
+  std::vector<int> terms_found;
 
  private:
   std::string name_;
 };
 
+// The primes the walk knows of each term, and the last term with records.
+class KnownFactors : public checker::TermObserver {
+ public:
+  void factored(const checker::TermFactors& t) override {
+    for (int i = 0; i < t.count; ++i)
+      if (t.origin[i] == checker::FactorOrigin::stored) last_with_records = t.index;
+  }
+  void unfactored(const checker::TermFactors& t) override {
+    open.count = 0;
+    stored = 0;
+    primes = true;
+    for (int i = 0; i < t.count; ++i) {
+      if (t.origin[i] == checker::FactorOrigin::stored) {
+        ++stored;
+        // A stored factor is judged only by whether it divides; one that is
+        // not prime would make the extension's divisor sums wrong.
+        primes = primes && arith::primTestP(t.p[i]) == 1;
+      }
+      arith::UMOV(t.p[i], open.p[open.count]);
+      open.alfa[open.count++] = t.alfa[i];
+    }
+  }
+  int last_with_records = -1;
+  Factors open;     // the known primes of the term where the walk stopped
+  int stored = 0;   // how many of them are records of the file
+  bool primes = true;
+};
+
+// The number of words the last `count` records of `image` take.
+std::size_t tail_of_records(const std::vector<uint>& image, int count) {
+  std::vector<std::size_t> starts;
+  for (std::size_t at = 0; at < image.size();) {
+    starts.push_back(at);
+    const uint limbs = image[at] & 0xF;
+    at += limbs != 0 ? 1 + limbs : (at + 1 < image.size() ? 2 + image[at + 1] : 1);
+  }
+  return count == 0 ? 0 : image.size() - starts[starts.size() - static_cast<std::size_t>(count)];
+}
+
 // A file to extend: walked as seqaudit walks it, and taken up where the walk
-// ends, the term after its last with records. A file that needs repair is
-// refused with what seqaudit would find in it.
+// ends, the term after its last with records. A file whose last term is open
+// (the records of its known primes at its end, the rest of it not found) is
+// taken up at that term, its known primes divided out before the rest is
+// factored, and its records written anew with the others. A file that needs
+// repair is refused with what seqaudit would find in it.
 Sequence begin_extension(const std::string& path, std::size_t size_limit, std::string& bytes) {
   const std::string file = path.substr(path.rfind('/') + 1);
   const std::string base = checker::base_name(file);
@@ -332,8 +393,13 @@ Sequence begin_extension(const std::string& path, std::size_t size_limit, std::s
   big start;
   arith::string_to_number(base.c_str(), 10, start);
   Findings findings(base);
-  const checker::WalkOutcome outcome = checker::walk(image, start, findings);
-  if (!findings.lines.empty()) {
+  KnownFactors known;
+  const checker::WalkOutcome outcome = checker::walk(image, start, findings, &known);
+  const bool open_end = outcome.end == checker::WalkEnd::missing_factor && !image.at_record() &&
+                        findings.only_at_open_end && known.primes &&
+                        std::all_of(findings.terms_found.begin(), findings.terms_found.end(),
+                                    [&](int t) { return t == outcome.index; });
+  if (!findings.lines.empty() && !open_end) {
     std::printf("%s needs repair; it is not extended. seqaudit finds:\n%s", path.c_str(), findings.lines.c_str());
     host::fatal_exit(1);
   }
@@ -341,6 +407,15 @@ Sequence begin_extension(const std::string& path, std::size_t size_limit, std::s
   s.image = checker::image_words(bytes);
   s.next = outcome.index;
   arith::UMOV(outcome.term, s.n);
+  if (open_end) {
+    // The open term's records are the file's last; they are written again
+    // with its whole factorisation, or the file stays as it was.
+    s.image.resize(s.image.size() - tail_of_records(s.image, known.stored));
+    s.known = known.open;
+    s.first_open = s.next;
+    s.last_with_records = known.last_with_records;
+    return s;
+  }
   switch (outcome.end) {
     case checker::WalkEnd::reached_one:
       std::printf("The sequence reaches 1 at term %d; %s is left as it was\n", s.next, path.c_str());

@@ -178,16 +178,21 @@ TEST(Seqload, SeqgenExtendsALoadedSequence) {
     std::size_t lines;
     const char* start;
     const char* terms;
+    const char* open = nullptr;  // the last line as loaded, in place of the sample's
   };
   const Case cases[] = {
       {"alq_2046.elf", 100, "2046", "120"},  // complete
       {"alq_276.elf", 301, "276", "310"},    // the last line open
+      // Open, with a known prime above 2^16: its record is the file's last,
+      // and the audit stops at the term for the part not yet found.
+      {"alq_2010.elf", 143, "2010", "150", "142 .   1509690266313206379108252 = 2^2 * 3 * 7 * 13 * 1282399"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     ToolDir dir;
-    const std::vector<std::string> loaded = texttest::first_lines(sample(c.file), c.lines);
+    std::vector<std::string> loaded = texttest::first_lines(sample(c.file), c.lines);
     ASSERT_EQ(loaded.size(), c.lines);
+    if (c.open != nullptr) loaded.back() = c.open;
     const std::string alq = std::string(c.start) + ".alq";
     ASSERT_EQ(dir.run("seqload", {dir.put("in.elf", joined(loaded))}).status, 0);
 
