@@ -1,6 +1,8 @@
 // A whole collection audited at once: seqaudit over a directory of some 2000
 // sequence files made by seqgen (most a few dozen terms long, some hundreds
-// long, a few damaged), one file at a time and with -j 4, -j 8 and one job per
+// long, a few damaged), and over one of 16000 files whose terms have 100 to
+// 230 digits, where the probable-prime tests of each term weigh more against
+// what a file costs besides, one file at a time and with -j 4, -j 8 and one job per
 // processor. The runs of one round are made one after the other on fresh
 // copies, round after round, so that a busy stretch of the machine falls on
 // every job count alike; the speed-up is the median over the rounds of the
@@ -8,7 +10,7 @@
 // stored many times over, audited with --no-size-limit at growing lengths:
 // time and peak memory per megabyte show whether both grow linearly.
 //
-//   bench_collection [--files=N] [--long=M] [--rounds=R] [--audit_dir=DIR]
+//   bench_collection [--files=N] [--long=M] [--deep=D] [--rounds=R] [--audit_dir=DIR]
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -28,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "audit_corpora.h"
 #include "quantile.h"
 #include "whole_files.h"
 
@@ -163,6 +166,23 @@ fs::path make_collection(long files, long long_files) {
   return dir;
 }
 
+// `files` sequences of terms of 100 to 230 digits, two to six terms each
+// (the audit of each file is as far as its last record), kept for later runs.
+// Longer ones would be closer to the sequences kept in practice, but a term
+// of that size that factors into small primes and one probable prime is
+// rare: asking for five terms or more took minutes for forty files.
+fs::path make_deep_collection(long files) {
+  const fs::path dir = fs::path(BENCH_DATA_DIR) / ("collection-deep-" + std::to_string(files));
+  if (fs::exists(dir / "complete")) return dir;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::copy_file(PRIME_TABLE, dir / "primetab.bin");
+  std::printf("Making %ld sequence files of terms of 100 to 230 digits in %s\n", files, dir.c_str());
+  bench::write_deep_sequences(dir, static_cast<int>(files), 2, 6);
+  spill(dir / "complete", "");
+  return dir;
+}
+
 // Terms audited: each file's closing line "START:INDEX" counts INDEX + 1.
 long terms_in(const std::string& out) {
   long terms = 0;
@@ -235,9 +255,11 @@ bool measure(const fs::path& collection, const fs::path& root, const std::vector
 int main(int argc, char** argv) {
   const long files = option(argc, argv, "files", 2000);
   const long long_files = option(argc, argv, "long", 200);
+  const long deep_files = option(argc, argv, "deep", 16000);
   const long rounds = option(argc, argv, "rounds", 5);
   const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
   const fs::path source = make_collection(files, long_files);
+  const fs::path deep = make_deep_collection(deep_files);
 
   const fs::path root = scratch_root(argc, argv) / ("seqaudit-collection-" + std::to_string(getpid()));
   fs::create_directories(root);
@@ -254,7 +276,7 @@ int main(int argc, char** argv) {
     if (name[0] == '0' || name == "276.alq" || name == "564.alq" || name == "966.alq")
       fs::copy_file(e.path(), heavy / name);
   }
-  for (const fs::path& collection : {source, heavy}) {
+  for (const fs::path& collection : {source, heavy, deep}) {
     if (!measure(collection, root, jobs, rounds, processors)) return 1;
   }
 

@@ -36,7 +36,7 @@ cmake --build build/release -j "${jobs}" --target bench_arith bench_audit bench_
 build/release/bench/bench_arith --rounds=5 --batch_ms=1
 build/release/bench/bench_audit --benchmark_min_time=0.01 --rounds=3
 build/release/bench/bench_ecm --benchmark_min_time=0.01
-build/release/bench/bench_collection --files=100 --long=10 --rounds=1
+build/release/bench/bench_collection --files=100 --long=10 --deep=40 --rounds=1
 build/release/bench/bench_text --rounds=1
 build/release/bench/bench_seqgen_effort --digits 20 --rounds 1 --effort 10
 
