@@ -6,7 +6,7 @@
 // processor. The runs of one round are made one after the other on fresh
 // copies, round after round, so that a busy stretch of the machine falls on
 // every job count alike; the speed-up is the median over the rounds of the
-// one-job time over the N-job time. Then one long file, of every record
+// one-job time over the N-job time. Before them, one long file, of every record
 // stored many times over, audited with --no-size-limit at growing lengths:
 // time and peak memory per megabyte show whether both grow linearly.
 //
@@ -250,39 +250,13 @@ bool measure(const fs::path& collection, const fs::path& root, const std::vector
   return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  const long files = option(argc, argv, "files", 2000);
-  const long long_files = option(argc, argv, "long", 200);
-  const long deep_files = option(argc, argv, "deep", 16000);
-  const long rounds = option(argc, argv, "rounds", 5);
-  const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
-  const fs::path source = make_collection(files, long_files);
-  const fs::path deep = make_deep_collection(deep_files);
-
-  const fs::path root = scratch_root(argc, argv) / ("seqaudit-collection-" + std::to_string(getpid()));
-  fs::create_directories(root);
-  std::vector<unsigned> jobs = {1, 4, 8};
-  if (processors != 1 && processors != 4 && processors != 8) jobs.push_back(processors);
-
-  // The long files alone: there the work of each file outweighs what the
-  // committing thread does for it (a run-log line, the console lines).
-  const fs::path heavy = root / "long-files";
-  fs::create_directories(heavy);
-  fs::copy_file(source / "primetab.bin", heavy / "primetab.bin");
-  for (const auto& e : fs::directory_iterator(source)) {
-    const std::string name = e.path().filename().string();
-    if (name[0] == '0' || name == "276.alq" || name == "564.alq" || name == "966.alq")
-      fs::copy_file(e.path(), heavy / name);
-  }
-  for (const fs::path& collection : {source, heavy, deep}) {
-    if (!measure(collection, root, jobs, rounds, processors)) return 1;
-  }
-
-  // One long file: the longest of the collection, each record stored
-  // `copies` times, audited as a dry run so that only the walk and its
-  // console lines are timed.
+// One long file: the longest of `source`, each record stored many times
+// over, audited as a dry run so that only the walk and its console lines are
+// timed. Measured before the collections: the peak memory the kernel reports
+// for a child counts what this process held when it started the child, and
+// the outputs of the large collections are kept here while they are
+// compared.
+bool measure_long_file(const fs::path& source, const fs::path& root, long rounds) {
   fs::path longest;
   for (const auto& e : fs::directory_iterator(source))
     if (e.path().extension() == ".alq" && (longest.empty() || e.file_size() > fs::file_size(longest)))
@@ -313,7 +287,7 @@ int main(int argc, char** argv) {
       const Ran r = run(SEQAUDIT, {"--no-size-limit", "-n"}, copy, "/dev/null");
       if (r.status != 2) {
         std::printf("seqaudit on %zu bytes: status %d\n", bytes.size(), r.status);
-        return 1;
+        return false;
       }
       times.push_back(r.seconds);
       rss = std::max(rss, r.max_rss_kb);
@@ -323,6 +297,41 @@ int main(int argc, char** argv) {
     std::printf("| %zu | %.3f | %.1f | %.1f | %.1f |\n", bytes.size(), s, 1000 * s / mb, rss / 1024.0,
                 rss / 1024.0 / mb);
   }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const long files = option(argc, argv, "files", 2000);
+  const long long_files = option(argc, argv, "long", 200);
+  const long deep_files = option(argc, argv, "deep", 16000);
+  const long rounds = option(argc, argv, "rounds", 5);
+  const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+  const fs::path source = make_collection(files, long_files);
+
+  const fs::path root = scratch_root(argc, argv) / ("seqaudit-collection-" + std::to_string(getpid()));
+  fs::create_directories(root);
+  if (!measure_long_file(source, root, rounds)) return 1;
+  const fs::path deep = make_deep_collection(deep_files);
+
+  std::vector<unsigned> jobs = {1, 4, 8};
+  if (processors != 1 && processors != 4 && processors != 8) jobs.push_back(processors);
+
+  // The long files alone: there the work of each file outweighs what the
+  // committing thread does for it (a run-log line, the console lines).
+  const fs::path heavy = root / "long-files";
+  fs::create_directories(heavy);
+  fs::copy_file(source / "primetab.bin", heavy / "primetab.bin");
+  for (const auto& e : fs::directory_iterator(source)) {
+    const std::string name = e.path().filename().string();
+    if (name[0] == '0' || name == "276.alq" || name == "564.alq" || name == "966.alq")
+      fs::copy_file(e.path(), heavy / name);
+  }
+  for (const fs::path& collection : {source, heavy, deep}) {
+    if (!measure(collection, root, jobs, rounds, processors)) return 1;
+  }
+
   fs::remove_all(root);
   return 0;
 }
