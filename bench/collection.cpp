@@ -170,7 +170,7 @@ fs::path make_collection(long files, long long_files) {
 // (the audit of each file is as far as its last record), kept for later runs.
 // Longer ones would be closer to the sequences kept in practice, but a term
 // of that size that factors into small primes and one probable prime is
-// rare: asking for five terms or more took minutes for forty files.
+// rare: asking for five terms or more had not made forty files in two minutes.
 fs::path make_deep_collection(long files) {
   const fs::path dir = fs::path(BENCH_DATA_DIR) / ("collection-deep-" + std::to_string(files));
   if (fs::exists(dir / "complete")) return dir;
