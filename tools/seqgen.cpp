@@ -359,7 +359,7 @@ std::size_t tail_of_records(const std::vector<uint>& image, int count) {
   std::vector<std::size_t> starts;
   for (std::size_t at = 0; at < image.size();) {
     starts.push_back(at);
-    const uint limbs = image[at] & 0xF;
+    const uint limbs = static_cast<uint>(checker::header_limbs(image[at]));
     at += limbs != 0 ? 1 + limbs : (at + 1 < image.size() ? 2 + image[at + 1] : 1);
   }
   return count == 0 ? 0 : image.size() - starts[starts.size() - static_cast<std::size_t>(count)];
