@@ -43,10 +43,10 @@ struct Options {
 Options parse_options(int argc, char** argv) {
   const host::CommandLine line =
       host::standard_command_line(argc, argv,
-                                  {{'\0', "summary", host::OptionSpec::Value::none},
-                                   {'\0', "tsv", host::OptionSpec::Value::none},
-                                   {'o', "output", host::OptionSpec::Value::required},
-                                   {'\0', "no-size-limit", host::OptionSpec::Value::none}},
+                                  {{'\0', "summary", host::OptionRule::Value::none},
+                                   {'\0', "tsv", host::OptionRule::Value::none},
+                                   {'o', "output", host::OptionRule::Value::required},
+                                   {'\0', "no-size-limit", host::OptionRule::Value::none}},
                                   "seqdump", kUsage);
   Options o;
   o.summary = line.has("summary");

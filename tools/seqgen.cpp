@@ -192,9 +192,9 @@ struct Request {
 Request parse_command_line(int argc, char** argv) {
   const host::CommandLine line =
       host::standard_command_line(argc, argv,
-                                  {{'\0', "effort", host::OptionSpec::Value::required},
-                                   {'\0', "extend", host::OptionSpec::Value::required},
-                                   {'\0', "no-size-limit", host::OptionSpec::Value::none}},
+                                  {{'\0', "effort", host::OptionRule::Value::required},
+                                   {'\0', "extend", host::OptionRule::Value::required},
+                                   {'\0', "no-size-limit", host::OptionRule::Value::none}},
                                   "seqgen", kUsage);
   Request r;
   r.size_limit = checker::audit_size_limit(line.has("no-size-limit"));

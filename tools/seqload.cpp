@@ -43,9 +43,9 @@ struct Options {
 Options parse_options(int argc, char** argv) {
   const host::CommandLine line =
       host::standard_command_line(argc, argv,
-                                  {{'C', "directory", host::OptionSpec::Value::required},
-                                   {'\0', "force", host::OptionSpec::Value::none},
-                                   {'\0', "no-size-limit", host::OptionSpec::Value::none}},
+                                  {{'C', "directory", host::OptionRule::Value::required},
+                                   {'\0', "force", host::OptionRule::Value::none},
+                                   {'\0', "no-size-limit", host::OptionRule::Value::none}},
                                   "seqload", kUsage);
   Options o;
   if (const host::GivenOption* d = line.last("directory")) o.dir = *d->value;

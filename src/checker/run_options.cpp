@@ -24,7 +24,7 @@ const char kUsage[] =
     "  -h, --help       show this help and exit\n"
     "      --version    show the version and exit\n";
 
-using host::OptionSpec;
+using host::OptionRule;
 
 unsigned processors() {
   unsigned n = std::thread::hardware_concurrency();
@@ -36,9 +36,9 @@ unsigned processors() {
 RunOptions run_options(int argc, const char* const* argv) {
   const host::CommandLine line = host::standard_command_line(
       argc, argv,
-      {{'j', "jobs", OptionSpec::Value::optional_count},
-       {'n', "dry-run", OptionSpec::Value::none},
-       {'\0', "no-size-limit", OptionSpec::Value::none}},
+      {{'j', "jobs", OptionRule::Value::optional_count},
+       {'n', "dry-run", OptionRule::Value::none},
+       {'\0', "no-size-limit", OptionRule::Value::none}},
       "seqaudit", kUsage);
   RunOptions options;
   options.dry_run = line.has("dry-run");

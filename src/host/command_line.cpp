@@ -20,25 +20,25 @@ bool all_digits(const std::string& s) {
   return true;
 }
 
-const OptionSpec* find_long(const std::vector<OptionSpec>& specs, const std::string& name) {
-  for (const OptionSpec& spec : specs)
-    if (spec.long_name != nullptr && name == spec.long_name) return &spec;
+const OptionRule* find_long(const std::vector<OptionRule>& rules, const std::string& name) {
+  for (const OptionRule& rule : rules)
+    if (rule.long_name != nullptr && name == rule.long_name) return &rule;
   return nullptr;
 }
 
-const OptionSpec* find_short(const std::vector<OptionSpec>& specs, char name) {
-  for (const OptionSpec& spec : specs)
-    if (spec.short_name != '\0' && spec.short_name == name) return &spec;
+const OptionRule* find_short(const std::vector<OptionRule>& rules, char name) {
+  for (const OptionRule& rule : rules)
+    if (rule.short_name != '\0' && rule.short_name == name) return &rule;
   return nullptr;
 }
 
-bool same_option(const OptionSpec& spec, const char* name) {
-  if (spec.long_name != nullptr && std::strcmp(spec.long_name, name) == 0) return true;
-  return spec.short_name != '\0' && name[0] == spec.short_name && name[1] == '\0';
+bool same_option(const OptionRule& rule, const char* name) {
+  if (rule.long_name != nullptr && std::strcmp(rule.long_name, name) == 0) return true;
+  return rule.short_name != '\0' && name[0] == rule.short_name && name[1] == '\0';
 }
 
-constexpr OptionSpec kHelp{'h', "help", OptionSpec::Value::none};
-constexpr OptionSpec kVersion{'\0', "version", OptionSpec::Value::none};
+constexpr OptionRule kHelp{'h', "help", OptionRule::Value::none};
+constexpr OptionRule kVersion{'\0', "version", OptionRule::Value::none};
 
 }  // namespace
 
@@ -46,7 +46,7 @@ bool CommandLine::has(const char* name) const { return last(name) != nullptr; }
 
 const GivenOption* CommandLine::last(const char* name) const {
   for (auto it = options.rbegin(); it != options.rend(); ++it)
-    if (same_option(it->spec, name)) return &*it;
+    if (same_option(it->rule, name)) return &*it;
   return nullptr;
 }
 
@@ -58,7 +58,7 @@ std::optional<unsigned> parse_count(const std::string& text, unsigned max) {
 }
 
 std::optional<CommandLine> parse_command_line(int argc, const char* const* argv,
-                                              const std::vector<OptionSpec>& specs, std::string& error) {
+                                              const std::vector<OptionRule>& rules, std::string& error) {
   CommandLine line;
   bool options_end = false;
   for (int i = 1; i < argc; ++i) {
@@ -72,29 +72,29 @@ std::optional<CommandLine> parse_command_line(int argc, const char* const* argv,
       continue;
     }
     // The value that follows as the next word, where the option may take it.
-    auto next_word = [&](const OptionSpec* spec) -> std::optional<std::string> {
+    auto next_word = [&](const OptionRule* rule) -> std::optional<std::string> {
       if (i + 1 >= argc) return std::nullopt;
-      if (spec->value == OptionSpec::Value::optional_count && !all_digits(argv[i + 1])) return std::nullopt;
+      if (rule->value == OptionRule::Value::optional_count && !all_digits(argv[i + 1])) return std::nullopt;
       return std::string(argv[++i]);
     };
     if (arg[1] == '-') {
       const std::size_t eq = arg.find('=');
       const std::string name = arg.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
-      const OptionSpec* spec = find_long(specs, name);
-      if (spec == nullptr) {
+      const OptionRule* rule = find_long(rules, name);
+      if (rule == nullptr) {
         error = "unknown option --" + name;
         return std::nullopt;
       }
-      GivenOption given{*spec, std::nullopt};
+      GivenOption given{*rule, std::nullopt};
       if (eq != std::string::npos) {
-        if (spec->value == OptionSpec::Value::none) {
+        if (rule->value == OptionRule::Value::none) {
           error = "option --" + name + " takes no value";
           return std::nullopt;
         }
         given.value = arg.substr(eq + 1);
-      } else if (spec->value != OptionSpec::Value::none) {
-        given.value = next_word(spec);
-        if (!given.value && spec->value == OptionSpec::Value::required) {
+      } else if (rule->value != OptionRule::Value::none) {
+        given.value = next_word(rule);
+        if (!given.value && rule->value == OptionRule::Value::required) {
           error = "option --" + name + " needs a value";
           return std::nullopt;
         }
@@ -105,18 +105,18 @@ std::optional<CommandLine> parse_command_line(int argc, const char* const* argv,
     // A cluster of short switches (-nq), the last of which may take a value
     // written after it (-j4) or as the next word.
     for (std::size_t k = 1; k < arg.size(); ++k) {
-      const OptionSpec* spec = find_short(specs, arg[k]);
-      if (spec == nullptr) {
+      const OptionRule* rule = find_short(rules, arg[k]);
+      if (rule == nullptr) {
         error = std::string("unknown option -") + arg[k];
         return std::nullopt;
       }
-      GivenOption given{*spec, std::nullopt};
-      if (spec->value != OptionSpec::Value::none) {
+      GivenOption given{*rule, std::nullopt};
+      if (rule->value != OptionRule::Value::none) {
         if (k + 1 < arg.size()) {
           given.value = arg.substr(k + 1);
         } else {
-          given.value = next_word(spec);
-          if (!given.value && spec->value == OptionSpec::Value::required) {
+          given.value = next_word(rule);
+          if (!given.value && rule->value == OptionRule::Value::required) {
             error = std::string("option -") + arg[k] + " needs a value";
             return std::nullopt;
           }
@@ -135,12 +135,12 @@ void refuse_command_line(const char* program, const std::string& error, const ch
   fatal_exit(1);
 }
 
-CommandLine standard_command_line(int argc, const char* const* argv, std::vector<OptionSpec> specs,
+CommandLine standard_command_line(int argc, const char* const* argv, std::vector<OptionRule> rules,
                                   const char* program, const char* usage) {
-  specs.push_back(kHelp);
-  specs.push_back(kVersion);
+  rules.push_back(kHelp);
+  rules.push_back(kVersion);
   std::string error;
-  std::optional<CommandLine> line = parse_command_line(argc, argv, specs, error);
+  std::optional<CommandLine> line = parse_command_line(argc, argv, rules, error);
   if (!line) refuse_command_line(program, error, usage);
   if (line->has("help")) {
     std::fputs(usage, stdout);

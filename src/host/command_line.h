@@ -11,7 +11,7 @@
 
 namespace host {
 
-struct OptionSpec {
+struct OptionRule {
   enum class Value {
     none,      // a switch: -n, --dry-run; "--dry-run=x" is refused
     required,  // -o FILE, -oFILE, --out FILE, --out=FILE
@@ -26,7 +26,7 @@ struct OptionSpec {
 };
 
 struct GivenOption {
-  OptionSpec spec;
+  OptionRule rule;
   std::optional<std::string> value;  // as written; absent for a switch or a count left out
 };
 
@@ -40,11 +40,11 @@ struct CommandLine {
   const GivenOption* last(const char* long_name) const;
 };
 
-// Parses argv[1..argc-1] against `specs`. On a bad command line returns
+// Parses argv[1..argc-1] against `rules`. On a bad command line returns
 // nullopt with `error` naming what is wrong ("unknown option --frob",
 // "option --jobs needs a number, not 'x'"), without the program's name.
 std::optional<CommandLine> parse_command_line(int argc, const char* const* argv,
-                                              const std::vector<OptionSpec>& specs, std::string& error);
+                                              const std::vector<OptionRule>& rules, std::string& error);
 
 // A count written as decimal digits, at most `max`; nullopt otherwise.
 std::optional<unsigned> parse_count(const std::string& text, unsigned max);
@@ -56,11 +56,11 @@ std::optional<unsigned> parse_count(const std::string& text, unsigned max);
 [[noreturn]] void refuse_command_line(const char* program, const std::string& error, const char* usage);
 
 // Parses with the options every program takes (-h, --help, --version)
-// added to `specs`, the program's own options, and handles those: a bad
+// added to `rules`, the program's own options, and handles those: a bad
 // command line, help and version end the program there. Otherwise the
 // command line is returned; a program that takes no operands refuses any
 // with refuse_command_line.
-CommandLine standard_command_line(int argc, const char* const* argv, std::vector<OptionSpec> specs,
+CommandLine standard_command_line(int argc, const char* const* argv, std::vector<OptionRule> rules,
                                   const char* program, const char* usage);
 
 }  // namespace host

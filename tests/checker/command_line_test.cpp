@@ -13,12 +13,12 @@
 namespace {
 
 using checkertest::Workdir;
-using host::OptionSpec;
+using host::OptionRule;
 using testsupport::RunResult;
 
-const std::vector<OptionSpec> kSpecs = {{'j', "jobs", OptionSpec::Value::optional_count},
-                                        {'n', "dry-run", OptionSpec::Value::none},
-                                        {'o', "output", OptionSpec::Value::required}};
+const std::vector<OptionRule> kRules = {{'j', "jobs", OptionRule::Value::optional_count},
+                                        {'n', "dry-run", OptionRule::Value::none},
+                                        {'o', "output", OptionRule::Value::required}};
 
 // The parse written out: "j=4 n o=F | A B" (a count left out is "j").
 std::string parsed(const std::vector<std::string>& words) {
@@ -26,11 +26,11 @@ std::string parsed(const std::vector<std::string>& words) {
   for (const std::string& w : words) argv.push_back(w.c_str());
   std::string error;
   std::optional<host::CommandLine> line =
-      host::parse_command_line(static_cast<int>(argv.size()), argv.data(), kSpecs, error);
+      host::parse_command_line(static_cast<int>(argv.size()), argv.data(), kRules, error);
   if (!line) return "error: " + error;
   std::string text;
   for (const host::GivenOption& o : line->options) {
-    text += std::string(1, o.spec.short_name);
+    text += std::string(1, o.rule.short_name);
     if (o.value) text += "=" + *o.value;
     text += " ";
   }
