@@ -140,11 +140,7 @@ struct Montgomery {
   explicit Montgomery(const word* nn) {
     for (int i = 0; i < K; ++i) n[i] = 0;
     gather(nn, limb_count(nn), n);
-    // Newton's iteration doubles the correct low bits of the inverse: 5, 10,
-    // 20, 40, 80.
-    u64 inv = (3 * n[0]) ^ 2;
-    for (int i = 0; i < 4; ++i) inv *= 2 - n[0] * inv;
-    ninv = 0 - inv;
+    ninv = 0 - arith::digits::inverse_of_odd(n[0]);
     u64 x[K + 1];
     u64 quotient[2];
     for (int i = 0; i < K; ++i) x[i] = 0;

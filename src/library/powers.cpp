@@ -160,11 +160,7 @@ template <int K>
 void power_montgomery(const word* a, const word* q, const word* nn, word* yy) {
   u64 n[K];
   detail::gather(nn, detail::limb_count(nn), n);
-  // Newton's iteration doubles the correct low bits of the inverse: 5, 10,
-  // 20, 40, 80.
-  u64 inv = (3 * n[0]) ^ 2;
-  for (int i = 0; i < 4; ++i) inv *= 2 - n[0] * inv;
-  const u64 ninv = 0 - inv;
+  const u64 ninv = 0 - arith::digits::inverse_of_odd(n[0]);
 
   // With R = 2^(64K), x is held as x R mod n: one is R mod n, the remainder
   // of one division.
