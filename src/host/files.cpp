@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "host/pause_point.h"
+
 namespace host {
 
 namespace {
@@ -202,19 +204,20 @@ ReadResult read_regular_file(const std::string& path, std::size_t limit, std::st
   return ReadResult::too_large;
 }
 
-bool write_file_atomically(const std::string& path, const std::string& bytes, bool create_new) {
+namespace {
+
+// write_file_atomically's work, with the permission bits and owner taken
+// from `old` (the file being replaced, when there is one) and
+// `before_rename` run once the bytes are on disk.
+bool write_and_publish(const std::string& path, const std::string& bytes, bool create_new, const struct stat* old,
+                       const std::function<bool()>& before_rename) {
   mode_t mode = new_file_mode();
   uid_t owner = static_cast<uid_t>(-1);
   gid_t group = static_cast<gid_t>(-1);
-  if (!create_new) {
-    struct stat st;
-    if (::stat(path.c_str(), &st) == 0) {
-      mode = st.st_mode & 07777;
-      owner = st.st_uid;
-      group = st.st_gid;
-    } else if (errno != ENOENT) {
-      return false;
-    }
+  if (old != nullptr) {
+    mode = old->st_mode & 07777;
+    owner = old->st_uid;
+    group = old->st_gid;
   }
   std::string dir = directory_of(path);
   std::string temporary;
@@ -235,6 +238,7 @@ bool write_file_atomically(const std::string& path, const std::string& bytes, bo
   }
   ok = ok && ::fsync(fd.get()) == 0;
   ok = fd.close() && ok;
+  ok = ok && (!before_rename || before_rename());
   ok = ok && publish(temporary, path, create_new);
   if (!ok) {
     int why = errno;
@@ -246,6 +250,76 @@ bool write_file_atomically(const std::string& path, const std::string& bytes, bo
   Descriptor d(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (d.get() >= 0) ::fsync(d.get());
   return true;
+}
+
+// Whether the open file `fd` holds exactly `expected`: at most one byte
+// more than that is read, so a file grown large costs no more than one
+// that was kept.
+bool holds_exactly(int fd, const std::string& expected, bool& same) {
+  std::string now;
+  char chunk[8192];
+  for (;;) {
+    std::size_t want = std::min(sizeof chunk, expected.size() + 1 - now.size());
+    ssize_t k = ::pread(fd, chunk, want, static_cast<off_t>(now.size()));
+    if (k < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    now.append(chunk, static_cast<std::size_t>(k));
+    if (k == 0 || now.size() > expected.size()) break;
+  }
+  same = now == expected;
+  return true;
+}
+
+}  // namespace
+
+bool write_file_atomically(const std::string& path, const std::string& bytes, bool create_new) {
+  struct stat st;
+  const struct stat* old = nullptr;
+  if (!create_new) {
+    if (::stat(path.c_str(), &st) == 0) {
+      old = &st;
+    } else if (errno != ENOENT) {
+      return false;
+    }
+  }
+  return write_and_publish(path, bytes, create_new, old, {});
+}
+
+ReplaceResult replace_if_unchanged(const std::string& path, const std::string& expected, const std::string& bytes,
+                                   const std::function<bool()>& before_rename) {
+  pause_point(kPauseBeforeCompare);
+  for (;;) {
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() < 0) return errno == ENOENT || errno == ELOOP ? ReplaceResult::changed : ReplaceResult::failed;
+    struct stat locked;
+    if (::fstat(fd.get(), &locked) != 0) return ReplaceResult::failed;
+    if (!S_ISREG(locked.st_mode)) return ReplaceResult::changed;
+    int held;
+    do held = ::flock(fd.get(), LOCK_EX);
+    while (held != 0 && errno == EINTR);
+    if (held != 0) return ReplaceResult::failed;
+    // The writer that held the lock before may have renamed a new file over
+    // this one: then the lock is on a file no name leads to any more.
+    struct stat named;
+    if (::lstat(path.c_str(), &named) != 0) {
+      if (errno == ENOENT) return ReplaceResult::changed;
+      return ReplaceResult::failed;
+    }
+    if (named.st_dev != locked.st_dev || named.st_ino != locked.st_ino) continue;
+    bool same = false;
+    if (!holds_exactly(fd.get(), expected, same)) return ReplaceResult::failed;
+    if (!same) return ReplaceResult::changed;
+    auto last_step = [&] {
+      if (before_rename && !before_rename()) return false;
+      pause_point(kPauseBeforeRename);
+      return true;
+    };
+    // The lock goes with the descriptor, after the rename.
+    return write_and_publish(path, bytes, false, &locked, last_step) ? ReplaceResult::replaced
+                                                                     : ReplaceResult::failed;
+  }
 }
 
 void remove_abandoned_temporaries(const std::string& dir) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -61,6 +62,29 @@ ReadResult read_regular_file(const std::string& path, std::size_t limit, std::st
 // On any failure returns false with errno telling why, removes the temporary,
 // and leaves `path` as it was.
 bool write_file_atomically(const std::string& path, const std::string& bytes, bool create_new);
+
+enum class ReplaceResult { replaced, changed, failed };
+
+// Replaces the regular file at `path` with `bytes`, as write_file_atomically
+// does, but only while it still holds exactly `expected`: the bytes the
+// caller's work was based on. Every program that replaces a sequence file
+// goes through here, so that none overwrites what another wrote after it
+// had read the file. The file itself is locked (an exclusive flock) from
+// before the comparison until after the rename, so the comparison and the
+// rename are one step for every writer that locks the same way; a lock
+// taken on a file that another writer replaced meanwhile is given up and
+// taken again on the file now at `path`. The lock is held only for this
+// call, never across a caller's work.
+//   changed: the file is gone, is no regular file, or holds other bytes;
+//     it is left as it is.
+//   failed: it could not be read or written (errno tells why), or
+//     `before_rename` refused; `path` is as it was.
+// `before_rename`, when given, runs with the lock held once the comparison
+// has succeeded and the new bytes are on disk, just before the rename: what
+// it makes durable (a log's line of the repair, say) is so before the
+// repair is visible.
+ReplaceResult replace_if_unchanged(const std::string& path, const std::string& expected, const std::string& bytes,
+                                   const std::function<bool()>& before_rename = {});
 
 // Removes the temporaries of write_file_atomically in `dir` that were left
 // behind by a process that died while writing; those of a writer still at

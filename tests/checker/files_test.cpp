@@ -1,15 +1,20 @@
 // The host's file operations that guard sequence files: replacing a file
 // never leaves it half-written, and nothing but regular files is read.
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
+#include <optional>
+#include <thread>
 
 #include "host/files.h"
 #include "support/process.h"
@@ -85,6 +90,82 @@ TEST(WriteFileAtomically, FailedWriteLeavesTheOriginalAndNoTemporary) {
   EXPECT_EQ(r.out, "0 1 0");
   EXPECT_EQ(read_file(dir / "276.alq"), original);
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"276.alq"});
+}
+
+TEST(ReplaceIfUnchanged, ReplacesOnlyTheBytesItWasBasedOn) {
+  using host::ReplaceResult;
+  TempDir dir;
+  const std::string path = dir / "276.alq";
+  struct Case {
+    const char* what;
+    std::optional<std::string> now;  // what the file holds at the call; none: no file
+    bool link;
+    ReplaceResult result;
+  } cases[] = {
+      {"unchanged", "read", false, ReplaceResult::replaced},
+      {"other bytes of the same length", "rexd", false, ReplaceResult::changed},
+      {"grown", "read and more", false, ReplaceResult::changed},
+      {"cut short", "rea", false, ReplaceResult::changed},
+      {"emptied", "", false, ReplaceResult::changed},
+      {"gone", std::nullopt, false, ReplaceResult::changed},
+      {"a link to the same bytes", "read", true, ReplaceResult::changed},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(path);
+    std::filesystem::remove(dir / "target");
+    if (c.now && c.link) {
+      write_file(dir / "target", *c.now);
+      std::filesystem::create_symlink(dir / "target", path);
+    } else if (c.now) {
+      write_file(path, *c.now);
+      chmod(path.c_str(), 0640);
+    }
+    EXPECT_EQ(host::replace_if_unchanged(path, "read", "repaired"), c.result) << c.what;
+    if (c.result == ReplaceResult::replaced) {
+      EXPECT_EQ(read_file(path), "repaired") << c.what;
+      EXPECT_EQ(mode_of(path), 0640) << c.what;
+    } else if (c.now && !c.link) {
+      EXPECT_EQ(read_file(path), *c.now) << c.what;
+    } else if (c.link) {
+      EXPECT_TRUE(std::filesystem::is_symlink(path)) << c.what;
+      EXPECT_EQ(read_file(dir / "target"), *c.now) << c.what;
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(path)) << c.what;
+    }
+  }
+}
+
+TEST(ReplaceIfUnchanged, ARefusalBeforeTheRenameLeavesTheFile) {
+  TempDir dir;
+  write_file(dir / "276.alq", "read");
+  bool asked = false;
+  EXPECT_EQ(host::replace_if_unchanged(dir / "276.alq", "read", "repaired", [&] { return asked = true, false; }),
+            host::ReplaceResult::failed);
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(read_file(dir / "276.alq"), "read");
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"276.alq"});
+}
+
+// A writer that holds the file's lock is waited for, and what it renamed
+// over the file is what the comparison then sees: the second writer, whose
+// work was based on the old bytes, finds the file changed.
+TEST(ReplaceIfUnchanged, WaitsForAWriterHoldingTheLockAndSeesItsFile) {
+  TempDir dir;
+  const std::string path = dir / "276.alq";
+  write_file(path, "read");
+  int held = open(path.c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  host::ReplaceResult second = host::ReplaceResult::failed;
+  std::thread waiter([&] { second = host::replace_if_unchanged(path, "read", "second"); });
+  // The first writer, holding the lock, puts its file in place and lets go.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  write_file(dir / "first", "first");
+  std::filesystem::rename(dir / "first", path);
+  close(held);
+  waiter.join();
+  EXPECT_EQ(second, host::ReplaceResult::changed);
+  EXPECT_EQ(read_file(path), "first");
 }
 
 TEST(HostFiles, OnlyRegularFilesAreListedOrRead) {
