@@ -19,6 +19,7 @@
 #include "host/command_line.h"
 #include "host/files.h"
 #include "host/library_environment.h"
+#include "host/program.h"
 #include "text/dump.h"
 #include "text/summary.h"
 
@@ -116,6 +117,7 @@ std::vector<std::string> files_of(const std::vector<std::string>& operands) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  host::start_program("seqdump");
   arith::set_environment(host::library_environment());
   const Options o = parse_options(argc, argv);
   arith::read_primetable();
@@ -144,6 +146,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "Couldn't write %s: %s\n", o.output.c_str(), std::strerror(errno));
     return 1;
   }
-  std::fflush(stdout);
-  return all_right ? 0 : 1;
+  return host::checked_exit_status(all_right ? 0 : 1);
 }

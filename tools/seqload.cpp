@@ -16,6 +16,7 @@
 #include "host/command_line.h"
 #include "host/files.h"
 #include "host/library_environment.h"
+#include "host/program.h"
 #include "text/number.h"
 #include "text/sequence_records.h"
 #include "text/sequence_text.h"
@@ -102,6 +103,7 @@ bool load(const std::string& file, const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  host::start_program("seqload");
   arith::set_environment(host::library_environment());
   const Options o = parse_options(argc, argv);
   bool all = true;
@@ -109,6 +111,5 @@ int main(int argc, char** argv) {
     errno = 0;
     all = load(file, o) && all;
   }
-  std::fflush(stdout);
-  return all ? 0 : 1;
+  return host::checked_exit_status(all ? 0 : 1);
 }
