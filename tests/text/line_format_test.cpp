@@ -218,10 +218,10 @@ TEST(Summary, RowsAlignedAndTabSeparated) {
             "  2010   149. sz  26 2^2 * 7 * P25         guide 2^2 * 7  class -1  driver\n"
             "   138   176. sz   2 59                    guide 1        class  0\n");
   EXPECT_EQ(text::format_tsv(rows),
-            "start\tindex\tdigits\tfactors\tguide\tclass\tdriver\n"
-            "276\t300\t25\t2^2 * 3^2 * 29 * C22\t2^2\t2\tno\n"
-            "2010\t149\t26\t2^2 * 7 * P25\t2^2 * 7\t-1\tyes\n"
-            "138\t176\t2\t59\t1\t0\tno\n");
+            "start\tindex\tdigits\tfactors\tguide\tclass\tdriver\tmerged\n"
+            "276\t300\t25\t2^2 * 3^2 * 29 * C22\t2^2\t2\tno\t\n"
+            "2010\t149\t26\t2^2 * 7 * P25\t2^2 * 7\t-1\tyes\t\n"
+            "138\t176\t2\t59\t1\t0\tno\t\n");
 }
 
 TEST(SequenceRecords, RefusedWhereSeqauditCouldNotReadThem) {
