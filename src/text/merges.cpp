@@ -42,29 +42,32 @@ std::uint32_t MergeSearch::find_or_add(const arith::word* value, std::uint32_t s
   const std::uint32_t hash = hash_of(value);
   const std::size_t mask = slots_.size() - 1;
   const std::size_t words = words_of(value);
-  for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-    if (slots_[slot] == 0) {
-      terms_.push_back(Term{values_.size(), sequence, hash});
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    Slot& slot = slots_[i];
+    if (slot.term == 0) {
+      terms_.push_back(Term{values_.size(), sequence});
       values_.insert(values_.end(), value, value + words);
-      slots_[slot] = static_cast<std::uint32_t>(terms_.size());
-      return slots_[slot] - 1;
+      slot = Slot{hash, static_cast<std::uint32_t>(terms_.size())};
+      return slot.term - 1;
     }
-    Term& t = terms_[slots_[slot] - 1];
-    if (t.hash != hash || values_[t.value] != value[0] ||
-        std::memcmp(&values_[t.value], value, words * sizeof(arith::word)) != 0)
+    if (slot.hash != hash) continue;
+    Term& t = terms_[slot.term - 1];
+    if (values_[t.value] != value[0] || std::memcmp(&values_[t.value], value, words * sizeof(arith::word)) != 0)
       continue;
     if (compare(starts_[sequence], starts_[t.owner]) < 0) t.owner = sequence;
-    return slots_[slot] - 1;
+    return slot.term - 1;
   }
 }
 
 void MergeSearch::grow() {
-  slots_.assign(slots_.empty() ? 1024 : 2 * slots_.size(), 0);
+  std::vector<Slot> old(slots_.empty() ? 512 : 2 * slots_.size());
+  old.swap(slots_);
   const std::size_t mask = slots_.size() - 1;
-  for (std::size_t i = 0; i < terms_.size(); ++i) {
-    std::size_t slot = terms_[i].hash & mask;
-    while (slots_[slot] != 0) slot = (slot + 1) & mask;
-    slots_[slot] = static_cast<std::uint32_t>(i + 1);
+  for (const Slot& s : old) {
+    if (s.term == 0) continue;
+    std::size_t i = s.hash & mask;
+    while (slots_[i].term != 0) i = (i + 1) & mask;
+    slots_[i] = s;
   }
 }
 

@@ -34,9 +34,14 @@ class MergeSearch {
 
  private:
   struct Term {
-    std::size_t value;     // where its words begin in values_
-    std::uint32_t owner;   // the sequence of the smallest start that reaches it
-    std::uint32_t hash;
+    std::size_t value;    // where its words begin in values_
+    std::uint32_t owner;  // the sequence of the smallest start that reaches it
+  };
+  // The hash beside the term, so that a probe reads the term and its value
+  // only where the hashes agree.
+  struct Slot {
+    std::uint32_t hash = 0;
+    std::uint32_t term = 0;  // 0 for an empty slot, else a terms_ position + 1
   };
 
   std::uint32_t find_or_add(const arith::word* value, std::uint32_t sequence);
@@ -47,7 +52,7 @@ class MergeSearch {
   std::vector<std::uint32_t> sequence_terms_;  // terms_ positions, sequence after sequence
   std::vector<arith::word> values_;  // each distinct term as a big holds it, word 0 first
   std::vector<Term> terms_;
-  std::vector<std::uint32_t> slots_;  // 0 for an empty slot, else a terms_ position + 1
+  std::vector<Slot> slots_;
 };
 
 }  // namespace text
