@@ -34,8 +34,8 @@ SummaryRow summary_row(const std::string& start, const TermLine& last);
 void note_merges(const MergeSearch& search, std::vector<SummaryRow>& rows);
 
 // Aligned columns, the last two only where a row has them:
-//   "   276  2122. sz 211 2^2 * 7 * 19 * 709 * C205  guide 2^2 * 7  class -1  driver"
-//   "   564    11. sz   6 2^3 * 3 * 5 * 7 * 89       guide 2^3 * 3 * 5  class  0  driver  merged into 276 at 0"
+//   "   252    15. sz   2 59               guide 1      class  0          merged into 138 at 10"
+//   "   564    89. sz  14 2 * 3 * 7 * C12  guide 2 * 3  class -1  driver"
 std::string format_table(const std::vector<SummaryRow>& rows);
 
 // Tab-separated values with a header line; the column `merged` holds

@@ -13,6 +13,7 @@
 #include "text/sequence_records.h"
 #include "text/summary.h"
 #include "text/term_line.h"
+#include "text/text_support.h"
 
 namespace {
 
@@ -121,6 +122,10 @@ TEST(LineCheck, NextTermIsTheDivisorSumLessTheTerm) {
   }
 }
 
+// The drivers 2^a * v for a up to 12.
+const std::set<std::string> kDriversTo2To12 = {"2 * 3",       "2^2 * 7",   "2^3 * 3 * 5",       "2^4 * 31",
+                                               "2^5 * 3 * 7", "2^6 * 127", "2^9 * 3 * 11 * 31", "2^12 * 8191"};
+
 TEST(Guide, ClassAndDriverOfAHandTable) {
   struct Case {
     const char* factors;
@@ -175,9 +180,6 @@ TEST(Guide, NoDriversButTheKnownOnesUpTo2To12) {
       {"3"},  {"7"},  {"3", "5"},          {"31"},       {"3", "7"},  {"127"},
       {"3", "5", "17"}, {"7", "73"}, {"3", "11", "31"}, {"23", "89"}, {"3", "5", "7", "13"}, {"8191"},
   };
-  const std::set<std::string> drivers = {"2 * 3",          "2^2 * 7",          "2^3 * 3 * 5", "2^4 * 31",
-                                         "2^5 * 3 * 7",    "2^6 * 127",        "2^9 * 3 * 11 * 31",
-                                         "2^12 * 8191"};
   std::set<std::string> marked;
   int guides = 0;
   for (std::size_t k = 0; k < mersenne_primes.size(); ++k) {
@@ -200,7 +202,24 @@ TEST(Guide, NoDriversButTheKnownOnesUpTo2To12) {
     }
   }
   EXPECT_EQ(guides, 4 + 4 + 16 + 4 + 16 + 4 + 64 + 16 + 64 + 16 + 256 + 4);
-  EXPECT_EQ(marked, drivers);
+  EXPECT_EQ(marked, kDriversTo2To12);
+}
+
+TEST(Guide, OnTheSamplesOnlyTheKnownDriversAreMarked) {
+  // Every term of the sample sequences. 1248 and 2058 pass through guides
+  // such as 2 and 2^3 * 3, of class 1, that are no drivers.
+  int marked = 0;
+  int low_class_unmarked = 0;
+  for (const texttest::Sample& s : texttest::kSamples) {
+    for (const std::string& line : texttest::lines_of(texttest::sample(s.file))) {
+      const text::Guide g = text::guide_of(parsed(line).factors);
+      EXPECT_EQ(g.driver, kDriversTo2To12.count(text::format_guide(g)) == 1) << s.file << ": " << line;
+      marked += g.driver ? 1 : 0;
+      if (!g.driver && !g.factors.empty() && g.cls <= 1) ++low_class_unmarked;
+    }
+  }
+  EXPECT_GT(marked, 0);
+  EXPECT_GT(low_class_unmarked, 0);
 }
 
 TEST(Summary, RowsAlignedAndTabSeparated) {
