@@ -2,7 +2,7 @@
 // ("INDEX . TERM = FACTORS"), as far as the audit's walk reaches and on while
 // a term factors completely without a record.
 // seqdump --summary [--tsv] [-o FILE] DIR|FILE...: one row per sequence
-// about its last term.
+// about its last term, and which sequence of the table it runs into.
 // It only reads: no sequence file, log or run log is ever written.
 #include <cerrno>
 #include <cstdio>
@@ -66,7 +66,7 @@ std::string file_part(const std::string& path) {
 }
 
 struct Sequence {
-  std::string start;  // in decimal, as the text writes it
+  text::Number start;
   text::Dump dump;
 };
 
@@ -92,10 +92,8 @@ bool dump_file(const std::string& path, std::size_t size_limit, Sequence& seq) {
     case checker::SequenceImage::Load::ok:
       break;
   }
-  arith::big start;
-  arith::string_to_number(name.c_str(), 10, start);
-  seq.start = text::decimal(start);
-  seq.dump = text::dump_sequence(image, start, checker::printable_name(name));
+  arith::string_to_number(name.c_str(), 10, seq.start.get());
+  seq.dump = text::dump_sequence(image, seq.start.get(), checker::printable_name(name));
   for (const std::string& m : seq.dump.messages) std::fputs(m.c_str(), stderr);
   return true;
 }
@@ -125,6 +123,7 @@ int main(int argc, char** argv) {
   bool all_right = true;
   std::string out;
   std::vector<text::SummaryRow> rows;
+  text::MergeSearch merges;
   for (const std::string& path : o.summary ? files_of(o.operands) : o.operands) {
     Sequence seq;
     if (!dump_file(path, o.size_limit, seq)) {
@@ -133,12 +132,17 @@ int main(int argc, char** argv) {
     }
     all_right = all_right && !seq.dump.faulty;
     if (o.summary) {
-      if (!seq.dump.lines.empty()) rows.push_back(text::summary_row(seq.start, seq.dump.lines.back()));
+      if (seq.dump.lines.empty()) continue;
+      rows.push_back(text::summary_row(text::decimal(seq.start.get()), seq.dump.lines.back()));
+      merges.add(seq.start.get(), seq.dump.lines);
       continue;
     }
     for (const text::TermLine& line : seq.dump.lines) out += text::format_term_line(line);
   }
-  if (o.summary) out = o.tsv ? text::format_tsv(rows) : text::format_table(rows);
+  if (o.summary) {
+    text::note_merges(merges, rows);
+    out = o.tsv ? text::format_tsv(rows) : text::format_table(rows);
+  }
 
   if (o.output.empty()) {
     std::fputs(out.c_str(), stdout);
