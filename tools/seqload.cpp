@@ -3,14 +3,14 @@
 // verified with the library before anything is written: its factors are
 // primes, ascending, and multiply to its term (on an open last line, to a
 // divisor of it), and every term is sigma(previous) - previous. The file is
-// START.alq, START being the term of line 0.
+// START.alq, START being the term of line 0; --force replaces one only while
+// it holds what it held when seqload started.
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
