@@ -152,6 +152,7 @@ TEST(TwoWriters, NoWriterOverwritesWhatTheOtherWroteAfterItRead) {
   const Scenario scenarios[] = {
       {"held before the comparison, alone", kExtend, "before-compare", nullptr, true, true},
       {"held before the comparison, alone", kForce, "before-compare", nullptr, true, true},
+      {"held where a new file is made, alone", kForce, "before-compare", nullptr, false, true},
       {"an extension held before the comparison while a load replaces the file", kExtend, "before-compare", &kForce,
        true, false},
       {"a load held before the comparison while an extension replaces the file", kForce, "before-compare", &kExtend,
