@@ -5,7 +5,9 @@
 // about its last term, and which sequence of the table it runs into.
 // It only reads: no sequence file, log or run log is ever written.
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -30,7 +32,8 @@ const char kUsage[] =
     "       seqdump --summary [--tsv] [-o FILE] [--no-size-limit] DIR|FILE.alq...\n"
     "Writes each sequence file as text, one line INDEX . TERM = FACTORS a term,\n"
     "or with --summary one row per sequence about its last term; to standard\n"
-    "output, or to FILE, which is replaced whole. A file of 64000 bytes or more\n"
+    "output, or to FILE, which is replaced whole, and only when every file was\n"
+    "dumped whole; FILE is never a sequence file. A file of 64000 bytes or more\n"
     "is read only with --no-size-limit, as seqaudit reads it.\n";
 
 struct Options {
@@ -63,6 +66,14 @@ Options parse_options(int argc, char** argv) {
 std::string file_part(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Whether `path` names a file that seqaudit would audit, by its own name
+// or, for a link, by the name of the file it leads to.
+bool names_sequence_file(const std::string& path) {
+  if (checker::is_sequence_file_name(file_part(path))) return true;
+  char target[PATH_MAX];
+  return ::realpath(path.c_str(), target) != nullptr && checker::is_sequence_file_name(file_part(target));
 }
 
 struct Sequence {
@@ -118,6 +129,10 @@ int main(int argc, char** argv) {
   host::start_program("seqdump");
   arith::set_environment(host::library_environment());
   const Options o = parse_options(argc, argv);
+  if (!o.output.empty() && names_sequence_file(o.output))
+    host::refuse_command_line("seqdump", "-o " + checker::printable_name(o.output) +
+                                             " names a sequence file; seqdump never writes over one",
+                              kUsage);
   arith::read_primetable();
 
   bool all_right = true;
@@ -146,6 +161,9 @@ int main(int argc, char** argv) {
 
   if (o.output.empty()) {
     std::fputs(out.c_str(), stdout);
+  } else if (!all_right) {
+    // A part of the text in place of a whole one would pass for all of it.
+    std::fprintf(stderr, "%s is left as it was: not every file could be dumped whole\n", o.output.c_str());
   } else if (!host::write_file_atomically(o.output, out, false)) {
     std::fprintf(stderr, "Couldn't write %s: %s\n", o.output.c_str(), std::strerror(errno));
     return 1;

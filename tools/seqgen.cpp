@@ -471,12 +471,16 @@ int main(int argc, char** argv) {
 
   const std::string bytes = checker::image_bytes(s.image);
   if (request.extend) {
-    // Whatever changed the file meanwhile is not overwritten.
-    std::string now;
-    if (host::read_regular_file(file_name, request.size_limit, now) != host::ReadResult::ok || now != old_bytes)
-      fail("%s changed while it was extended; it is left as it is\n", file_name);
-  }
-  if (!host::write_file_atomically(file_name, bytes, !request.extend)) {
+    // Whatever changed the file since it was read is not overwritten.
+    switch (host::replace_if_unchanged(file_name, old_bytes, bytes)) {
+      case host::ReplaceResult::replaced:
+        break;
+      case host::ReplaceResult::changed:
+        fail("%s changed while it was extended; it is left as it is\n", file_name);
+      case host::ReplaceResult::failed:
+        fail("Couldn't write %s\n", file_name);
+    }
+  } else if (!host::write_file_atomically(file_name, bytes, true)) {
     if (errno == EEXIST) fail("%s exists already; it is not overwritten\n", file_name);
     fail("Couldn't write %s\n", file_name);
   }

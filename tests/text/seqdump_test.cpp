@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 
 #include "support/process.h"
 #include "text/text_support.h"
@@ -255,6 +256,59 @@ TEST(Seqdump, ToAFileAndOfSeveralFiles) {
     r = dir.run("seqdump", args);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("Usage: seqdump"), std::string::npos);
+  }
+}
+
+// Every entry below `dir` with its bytes (a link with what it points to).
+std::map<std::string, std::string> contents(const std::string& dir) {
+  std::map<std::string, std::string> all;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+    const std::string name = e.path().lexically_relative(dir).string();
+    if (e.is_symlink())
+      all[name] = "-> " + std::filesystem::read_symlink(e.path()).string();
+    else if (e.is_regular_file())
+      all[name] = read_file(e.path().string());
+    else
+      all[name] = "(directory)";
+  }
+  return all;
+}
+
+TEST(Seqdump, OutputIsReplacedOnlyByAWholeTextAndNeverIsASequenceFile) {
+  ToolDir dir;
+  ASSERT_EQ(dir.run("seqload", {dir.put("a.elf", sample("alq_138.elf")), dir.put("b.elf", sample("alq_220.elf"))})
+                .status,
+            0);
+  ASSERT_EQ(dir.run("seqdump", {"-o", "138.elf", "138.alq"}).status, 0);
+  ASSERT_EQ(read_file(dir / "138.elf"), canonical("alq_138.elf"));
+  Image damaged(read_file(dir / "138.alq"));
+  damaged.insert(9, {313});
+  std::filesystem::create_directory(dir / "damaged");
+  dir.put("damaged/138.alq", damaged.bytes());
+  std::filesystem::create_symlink("220.alq", dir / "notes.txt");
+
+  const std::string left = "138.elf is left as it was: not every file could be dumped whole\n";
+  const std::string refused = " names a sequence file; seqdump never writes over one\n";
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"-o", "138.elf", "139.alq"}, "Couldn't open 139.alq\n" + left},
+      {{"-o", "138.elf", "138.alq", "139.alq"}, "Couldn't open 139.alq\n" + left},
+      {{"-o", "138.elf", "damaged/138.alq"}, "138:9 Factor which doesn't divide removed\n" + left},
+      {{"--summary", "-o", "138.elf", "220.alq", "damaged"},
+       "220:2 Cycle: term 2 is term 0 again\n138:9 Factor which doesn't divide removed\n" + left},
+      {{"-o", "220.alq", "138.alq"}, "seqdump: -o 220.alq" + refused},
+      {{"-o", "220.ALQ", "138.alq"}, "seqdump: -o 220.ALQ" + refused},
+      {{"-o", "damaged/276.Alq", "138.alq"}, "seqdump: -o damaged/276.Alq" + refused},
+      // A link leads to the file seqaudit audits.
+      {{"-o", "notes.txt", "138.alq"}, "seqdump: -o notes.txt" + refused},
+  };
+  const std::map<std::string, std::string> before = contents(dir.path());
+  for (const auto& [args, err] : cases) {
+    SCOPED_TRACE(args[1] + " " + args.back());
+    RunResult r = dir.run("seqdump", args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.substr(0, err.size()), err);
+    EXPECT_EQ(contents(dir.path()), before) << "every byte as it was";
   }
 }
 
