@@ -1,16 +1,28 @@
 // A whole collection audited at once: seqaudit over a directory of some 2000
 // sequence files made by seqgen (most a few dozen terms long, some hundreds
-// long, a few damaged), and over one of 16000 files whose terms have 100 to
-// 230 digits, where the probable-prime tests of each term weigh more against
-// what a file costs besides, one file at a time and with -j 4, -j 8 and one job per
+// long, a few damaged), over one of 900 files with the lengths of a real
+// collection (a median of 1,300 terms, a tenth past 2,800, a few past
+// 10,000), and over one of 16000 files whose terms have 100 to 230 digits,
+// where the probable-prime tests of each term weigh more against what a file
+// costs besides, one file at a time and with -j 4, -j 8 and one job per
 // processor. The runs of one round are made one after the other on fresh
 // copies, round after round, so that a busy stretch of the machine falls on
 // every job count alike; the speed-up is the median over the rounds of the
-// one-job time over the N-job time. Before them, one long file, of every record
-// stored many times over, audited with --no-size-limit at growing lengths:
-// time and peak memory per megabyte show whether both grow linearly.
+// one-job time over the N-job time. The collection of real lengths and the
+// one of large terms are also dealt out over N directories and audited by
+// `seqaudit -j N` over all of them beside N runs at once, one per directory,
+// the two taking turns at going first; and the files of real lengths are
+// audited in groups by length, for the time per term against the length.
+// Before them, one long file, of every record stored many times over,
+// audited with --no-size-limit at growing lengths: time and peak memory per
+// megabyte show whether both grow linearly.
 //
-//   bench_collection [--files=N] [--long=M] [--deep=D] [--rounds=R] [--audit_dir=DIR]
+//   bench_collection [--files=N] [--long=M] [--deep=D] [--real=F] [--real_median=T]
+//                    [--rounds=R] [--audit_dir=DIR]
+//
+// --real and --real_median default to 900 and 1,300, and shrink with --files
+// below 2000, so that a brief run makes its collection of real lengths in
+// seconds.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -187,20 +199,33 @@ fs::path make_deep_collection(long files) {
   return dir;
 }
 
+// The outputs of the audits are read line by line and compared block by
+// block, not held whole: the peak memory of every child started after this
+// process held them would count them.
+
 // Terms audited: each file's closing line "START:INDEX" counts INDEX + 1.
-long terms_in(const std::string& out) {
+long terms_in(const fs::path& out) {
+  std::ifstream in(out);
   long terms = 0;
-  std::size_t from = 0;
-  while (from < out.size()) {
-    std::size_t end = out.find('\n', from);
-    if (end == std::string::npos) end = out.size();
-    const std::string line = out.substr(from, end - from);
+  for (std::string line; std::getline(in, line);) {
     const std::size_t colon = line.find(':');
     if (colon != std::string::npos && line.find(' ') == std::string::npos)
       terms += std::atol(line.c_str() + colon + 1) + 1;
-    from = end + 1;
   }
   return terms;
+}
+
+bool same_bytes(const fs::path& a, const fs::path& b) {
+  std::ifstream x(a, std::ios::binary);
+  std::ifstream y(b, std::ios::binary);
+  std::vector<char> p(1 << 16);
+  std::vector<char> q(1 << 16);
+  for (;;) {
+    x.read(p.data(), static_cast<std::streamsize>(p.size()));
+    y.read(q.data(), static_cast<std::streamsize>(q.size()));
+    if (x.gcount() != y.gcount() || !std::equal(p.begin(), p.begin() + x.gcount(), q.begin())) return false;
+    if (x.gcount() == 0) return true;
+  }
 }
 
 // Runs `work` in a child process, so that the memory it takes does not count
@@ -226,12 +251,10 @@ fs::path scratch_root(int argc, char** argv) {
   return fs::path(BENCH_DATA_DIR);
 }
 
-std::vector<fs::path> sequence_files(const fs::path& dir) {
-  std::vector<fs::path> files;
-  for (const auto& e : fs::directory_iterator(dir))
-    if (e.path().extension() == ".alq") files.push_back(e.path());
-  std::sort(files.begin(), files.end());
-  return files;
+long sequence_files(const fs::path& dir) {
+  long count = 0;
+  for (const auto& e : fs::directory_iterator(dir)) count += e.path().extension() == ".alq";
+  return count;
 }
 
 // Audits fresh copies of `collection` with each job count, round after
@@ -239,11 +262,10 @@ std::vector<fs::path> sequence_files(const fs::path& dir) {
 // than the one-job run.
 bool measure(const fs::path& collection, const fs::path& root, const std::vector<unsigned>& jobs, long rounds,
              unsigned processors, const std::vector<std::string>& options = {}) {
-  const long count = static_cast<long>(sequence_files(collection).size());
+  const long count = sequence_files(collection);
   std::map<unsigned, std::vector<double>> seconds;
   std::map<unsigned, std::vector<double>> speedup;
   std::map<unsigned, long> peak_kb;
-  std::string reference;
   long terms = 0;
   for (long round = 0; round < rounds; ++round) {
     double alone = 0;
@@ -253,15 +275,15 @@ bool measure(const fs::path& collection, const fs::path& root, const std::vector
       fs::copy(collection, copy);
       std::vector<std::string> args = options;
       args.insert(args.end(), {"-j", std::to_string(j)});
-      const Ran r = run(SEQAUDIT, args, copy, root / "out.txt");
-      const std::string out = slurp(root / "out.txt");
-      if (r.status != 0 || (j > 1 && out != reference)) {
+      const fs::path out = j == 1 ? root / "reference.txt" : root / "out.txt";
+      const Ran r = run(SEQAUDIT, args, copy, out);
+      const bool same = j == 1 || same_bytes(out, root / "reference.txt");
+      if (r.status != 0 || !same) {
         std::printf("seqaudit -j %u: status %d, output %s the one-job run's\n", j, r.status,
-                    out == reference ? "equal to" : "not equal to");
+                    same ? "equal to" : "not equal to");
         return false;
       }
       if (j == 1) {
-        reference = out;
         terms = terms_in(out);
         alone = r.seconds;
       }
@@ -284,7 +306,8 @@ bool measure(const fs::path& collection, const fs::path& root, const std::vector
 
 // The sequence files of `collection` dealt out in turn over `n` directories
 // under `to` (01, 02, ...), each with the prime table: the collection as one
-// kept in several directories, each of about the same work.
+// kept in several directories, each of about the same work. In the order the
+// directory lists them, which holds no names in memory.
 std::vector<std::string> deal_out(const fs::path& collection, const fs::path& to, unsigned n) {
   std::vector<std::string> names;
   for (unsigned k = 0; k < n; ++k) {
@@ -294,8 +317,9 @@ std::vector<std::string> deal_out(const fs::path& collection, const fs::path& to
     fs::create_directories(to / name);
     fs::copy_file(PRIME_TABLE, to / name / "primetab.bin");
   }
-  const std::vector<fs::path> files = sequence_files(collection);
-  for (std::size_t i = 0; i < files.size(); ++i) fs::copy_file(files[i], to / names[i % n] / files[i].filename());
+  std::size_t dealt = 0;
+  for (const auto& e : fs::directory_iterator(collection))
+    if (e.path().extension() == ".alq") fs::copy_file(e.path(), to / names[dealt++ % n] / e.path().filename());
   return names;
 }
 
@@ -322,8 +346,6 @@ bool measure_split(const fs::path& collection, const fs::path& root, const std::
     for (long round = 0; round < rounds; ++round) {
       Ran together;
       Ran apart;
-      std::string together_out;
-      std::string apart_out;
       for (int side = 0; side < 2; ++side) {
         const bool one_run = (side == 0) == (round % 2 == 0);
         const fs::path copy = root / "dealt-copy";
@@ -334,18 +356,21 @@ bool measure_split(const fs::path& collection, const fs::path& root, const std::
           args.insert(args.end(), {"-j", std::to_string(n)});
           args.insert(args.end(), dirs.begin(), dirs.end());
           together = run(SEQAUDIT, args, copy, root / "out.txt");
-          together_out = slurp(root / "out.txt");
         } else {
           std::vector<Command> commands;
           for (const std::string& d : dirs) commands.push_back({options, copy / d, root / ("out-" + d + ".txt")});
           apart = run_together(SEQAUDIT, commands);
-          apart_out.clear();
-          for (const std::string& d : dirs) apart_out += slurp(root / ("out-" + d + ".txt"));
+          std::ofstream joined(root / "apart.txt", std::ios::binary | std::ios::trunc);
+          for (const std::string& d : dirs) {
+            std::ifstream part(root / ("out-" + d + ".txt"), std::ios::binary);
+            if (part.peek() != std::ifstream::traits_type::eof()) joined << part.rdbuf();
+          }
         }
       }
-      if (together.status != 0 || apart.status != 0 || together_out != apart_out) {
+      const bool same = same_bytes(root / "out.txt", root / "apart.txt");
+      if (together.status != 0 || apart.status != 0 || !same) {
         std::printf("%u directories: status %d and %d, outputs %s\n", n, together.status, apart.status,
-                    together_out == apart_out ? "equal" : "not equal");
+                    same ? "equal" : "not equal");
         return false;
       }
       together_s.push_back(together.seconds);
@@ -393,7 +418,7 @@ bool measure_by_length(const fs::path& collection, const fs::path& root, long ro
         std::printf("seqaudit on the files of %ld terms or more: status %d\n", lo, r.status);
         return false;
       }
-      terms = terms_in(slurp(root / "out.txt"));
+      terms = terms_in(root / "out.txt");
       times.push_back(r.seconds);
       // The run leaves its run log; the files stay as they were.
       fs::remove(group / "deb.txt");
