@@ -386,47 +386,50 @@ bool measure_split(const fs::path& collection, const fs::path& root, const std::
   return true;
 }
 
-// The files of the collection grouped by length, each group audited alone
-// with one job: the time per term and per file against the length.
+// The files of the collection grouped by length and by how they were made,
+// each group audited alone with one job: the time per term and per file
+// against the length.
 bool measure_by_length(const fs::path& collection, const fs::path& root, long rounds, long median_terms,
                        const std::vector<std::string>& options) {
   const std::vector<bench::LengthEntry> entries = bench::read_lengths(collection);
-  const std::vector<long> bounds = {0, median_terms / 2, median_terms, 2 * median_terms, 4 * median_terms};
-  std::printf("\n| terms per file | files | of them the cycle's | terms audited | seconds | us per term |"
-              " us per file |\n|---|---:|---:|---:|---:|---:|---:|\n");
+  const std::vector<long> bounds = {0, median_terms / 2, median_terms, 2 * median_terms, 4 * median_terms,
+                                    7 * median_terms};
+  std::printf("\n| terms per file | made from | files | terms audited | seconds | us per term | us per file |\n"
+              "|---|---|---:|---:|---:|---:|---:|\n");
   for (std::size_t b = 0; b < bounds.size(); ++b) {
     const long lo = bounds[b];
     const long hi = b + 1 < bounds.size() ? bounds[b + 1] : -1;
-    const fs::path group = root / "group";
-    fs::remove_all(group);
-    fs::create_directories(group);
-    fs::copy_file(PRIME_TABLE, group / "primetab.bin");
-    long files = 0;
-    long cycles = 0;
-    for (const bench::LengthEntry& e : entries) {
-      if (e.terms < lo || (hi >= 0 && e.terms >= hi)) continue;
-      fs::copy_file(collection / (e.name + ".alq"), group / (e.name + ".alq"));
-      ++files;
-      cycles += e.cycle ? 1 : 0;
-    }
-    if (files == 0) continue;
-    std::vector<double> times;
-    long terms = 0;
-    for (long round = 0; round < rounds; ++round) {
-      const Ran r = run(SEQAUDIT, options, group, root / "out.txt");
-      if (r.status != 0) {
-        std::printf("seqaudit on the files of %ld terms or more: status %d\n", lo, r.status);
-        return false;
+    for (const bool cycle : {false, true}) {
+      const fs::path group = root / "group";
+      fs::remove_all(group);
+      fs::create_directories(group);
+      fs::copy_file(PRIME_TABLE, group / "primetab.bin");
+      long files = 0;
+      for (const bench::LengthEntry& e : entries) {
+        if (e.cycle != cycle || e.terms < lo || (hi >= 0 && e.terms >= hi)) continue;
+        fs::copy_file(collection / (e.name + ".alq"), group / (e.name + ".alq"));
+        ++files;
       }
-      terms = terms_in(root / "out.txt");
-      times.push_back(r.seconds);
-      // The run leaves its run log; the files stay as they were.
-      fs::remove(group / "deb.txt");
+      if (files == 0) continue;
+      std::vector<double> times;
+      long terms = 0;
+      for (long round = 0; round < rounds; ++round) {
+        const Ran r = run(SEQAUDIT, options, group, root / "out.txt");
+        if (r.status != 0) {
+          std::printf("seqaudit on the files of %ld terms or more: status %d\n", lo, r.status);
+          return false;
+        }
+        terms = terms_in(root / "out.txt");
+        times.push_back(r.seconds);
+        // The run leaves its run log; the files stay as they were.
+        fs::remove(group / "deb.txt");
+      }
+      const double s = median(times);
+      const std::string range =
+          hi >= 0 ? std::to_string(lo) + " to " + std::to_string(hi - 1) : std::to_string(lo) + " or more";
+      std::printf("| %s | %s | %ld | %ld | %.3f | %.2f | %.0f |\n", range.c_str(), cycle ? "the cycle" : "seqgen",
+                  files, terms, s, 1e6 * s / static_cast<double>(terms), 1e6 * s / static_cast<double>(files));
     }
-    const double s = median(times);
-    const std::string range = hi >= 0 ? std::to_string(lo) + " to " + std::to_string(hi - 1) : std::to_string(lo) + " or more";
-    std::printf("| %s | %ld | %ld | %ld | %.3f | %.2f | %.0f |\n", range.c_str(), files, cycles, terms, s,
-                1e6 * s / static_cast<double>(terms), 1e6 * s / static_cast<double>(files));
   }
   return true;
 }
