@@ -7,8 +7,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <random>
 #include <thread>
@@ -18,6 +16,7 @@
 #include "checker/sequence_file.h"
 #include "gmp_bridge.h"
 #include "prime_groups.h"
+#include "whole_files.h"
 
 namespace bench {
 
@@ -137,17 +136,14 @@ void write_sequence(const fs::path& dir, const std::vector<Term>& terms, const s
       std::exit(1);
     }
   }
-  std::ofstream out(dir / ((name.empty() ? terms[0].n.get_str() : name) + ".alq"), std::ios::binary | std::ios::trunc);
-  out << checker::image_bytes(image);
+  spill(dir / ((name.empty() ? terms[0].n.get_str() : name) + ".alq"), checker::image_bytes(image));
 }
 
 // The terms of a file that seqgen wrote for `start`, with their
 // factorisations, as far as the audit walks it: each term's stored primes
 // divided out, what is left is primes below 65536 and at most one larger.
 std::vector<Term> read_sequence(const fs::path& file, const mpz_class& start) {
-  std::ifstream in(file, std::ios::binary);
-  const std::vector<arith::uint> words =
-      checker::image_words(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+  const std::vector<arith::uint> words = checker::image_words(slurp(file));
   std::vector<Term> terms;
   mpz_class n = start;
   for (std::size_t at = 0; at < words.size(); n = next_term(terms.back())) {
@@ -302,10 +298,9 @@ std::vector<int> write_slices(const fs::path& source, const std::string& start, 
     const int length = lengths[k];
     const int places = covered - length + 1;
     int from = -1;
-    for (int tried = 0; places > 0 && tried < places && from < 0; ++tried) {
-      const int at = static_cast<int>((k * 7919 + static_cast<std::size_t>(tried)) % static_cast<std::size_t>(places));
-      if (!taken[static_cast<std::size_t>(at)] && !fs::exists(dir / (sequence[static_cast<std::size_t>(at)].n.get_str() + ".alq")))
-        from = at;
+    for (std::size_t tried = 0; places > 0 && tried < static_cast<std::size_t>(places) && from < 0; ++tried) {
+      const std::size_t at = (k * 7919 + tried) % static_cast<std::size_t>(places);
+      if (!taken[at] && !fs::exists(dir / (sequence[at].n.get_str() + ".alq"))) from = static_cast<int>(at);
     }
     if (from < 0) {
       left.push_back(length);

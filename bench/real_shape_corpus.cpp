@@ -165,7 +165,9 @@ fs::path make_real_shape_collection(const fs::path& data_dir, const std::string&
   }
 
   std::vector<std::uint64_t> cycle = {kCycleMember};
-  while (divisor_sum(cycle.back()) - cycle.back() != kCycleMember) cycle.push_back(divisor_sum(cycle.back()) - cycle.back());
+  for (std::uint64_t next = divisor_sum(kCycleMember) - kCycleMember; next != kCycleMember;
+       next = divisor_sum(next) - next)
+    cycle.push_back(next);
   std::ostringstream list;
   for (const auto& [name, terms] : written) list << name << ' ' << terms << " seqgen\n";
   for (std::size_t k = 0; k < left.size(); ++k) {
