@@ -518,7 +518,13 @@ int main(int argc, char** argv) {
   };
   if (!in_child([&] { return !make_real().empty(); })) return 1;
   const fs::path real = make_real();
-  std::printf("\nThe collection of real lengths:\n");
+  long made_by[2][2] = {};  // files and terms, from seqgen and of the cycle
+  for (const bench::LengthEntry& e : bench::read_lengths(real)) {
+    ++made_by[e.cycle][0];
+    made_by[e.cycle][1] += e.terms;
+  }
+  std::printf("\nThe collection of real lengths: %ld files of %ld terms from seqgen, %ld of %ld terms of the cycle\n",
+              made_by[0][0], made_by[0][1], made_by[1][0], made_by[1][1]);
   if (!measure(real, root, jobs, rounds, processors, unlimited)) return 1;
   if (!measure_split(real, root, split, rounds, unlimited)) return 1;
   if (!measure_by_length(real, root, rounds, real_median, unlimited)) return 1;
