@@ -1,9 +1,13 @@
-// seqload [-C DIR] [--force] [--no-size-limit] FILE...: sequences as text (lines
-// "INDEX . TERM = FACTORS") into sequence files. Every line of a text is
-// verified with the library before anything is written: its factors are
-// primes, ascending, and multiply to its term (on an open last line, to a
+// seqload [-C DIR] [--force | --update] [--no-size-limit] FILE...: sequences as
+// text (lines "INDEX . TERM = FACTORS") into sequence files. Every line of a
+// text is verified with the library before anything is written: its factors
+// are primes, ascending, and multiply to its term (on an open last line, to a
 // divisor of it), and every term is sigma(previous) - previous. The file is
-// START.alq, START being the term of line 0.
+// START.alq, START being the term of line 0. With --update an existing file
+// is replaced by a newer text of its sequence, one that agrees with it on
+// every term it covers and goes further.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +20,7 @@
 #include "host/command_line.h"
 #include "host/files.h"
 #include "host/library_environment.h"
+#include "text/file_agreement.h"
 #include "text/number.h"
 #include "text/sequence_records.h"
 #include "text/sequence_text.h"
@@ -26,16 +31,18 @@ namespace {
 constexpr std::size_t kMaxTextBytes = 64 << 20;
 
 const char kUsage[] =
-    "Usage: seqload [-C DIR] [--force] [--no-size-limit] FILE...\n"
+    "Usage: seqload [-C DIR] [--force | --update] [--no-size-limit] FILE...\n"
     "Verifies each text of lines INDEX . TERM = FACTORS and writes it as the\n"
     "sequence file START.alq (START the term of line 0) in the working directory,\n"
-    "or in DIR. An existing file is replaced only with --force. A file of 64000\n"
-    "bytes or more, which seqaudit reads only with --no-size-limit, is written\n"
-    "only with --no-size-limit too (up to 64 MiB).\n";
+    "or in DIR. An existing file is replaced only with --force, or with --update\n"
+    "when the text agrees with it on every term it covers and goes further. A\n"
+    "file of 64000 bytes or more, which seqaudit reads only with --no-size-limit,\n"
+    "is written only with --no-size-limit too (up to 64 MiB).\n";
 
 struct Options {
   std::string dir = ".";
   bool force = false;
+  bool update = false;
   bool size_limit = true;
   std::vector<std::string> files;
 };
@@ -45,11 +52,14 @@ Options parse_options(int argc, char** argv) {
       host::standard_command_line(argc, argv,
                                   {{'C', "directory", host::OptionRule::Value::required},
                                    {'\0', "force", host::OptionRule::Value::none},
+                                   {'\0', "update", host::OptionRule::Value::none},
                                    {'\0', "no-size-limit", host::OptionRule::Value::none}},
                                   "seqload", kUsage);
   Options o;
   if (const host::GivenOption* d = line.last("directory")) o.dir = *d->value;
   o.force = line.has("force");
+  o.update = line.has("update");
+  if (o.force && o.update) host::refuse_command_line("seqload", "--force and --update exclude each other", kUsage);
   o.size_limit = !line.has("no-size-limit");
   o.files = line.operands;
   if (o.files.empty()) host::refuse_command_line("seqload", "no text named", kUsage);
@@ -58,6 +68,63 @@ Options parse_options(int argc, char** argv) {
 
 void complain(const std::string& file, int line, const std::string& what) {
   std::fprintf(stderr, "%s:%d: %s\n", file.c_str(), line, what.c_str());
+}
+
+// "301 terms, the last one open": what the file of `seq` holds.
+std::string extent(const text::SequenceText& seq) {
+  const std::size_t terms = seq.lines.size();
+  std::string s = std::to_string(terms) + (terms == 1 ? " term" : " terms");
+  if (seq.open) s += ", the last one open";
+  if (seq.cycle_at >= 0) s += ", a cycle from term " + std::to_string(seq.cycle_at);
+  return s;
+}
+
+// The existing file at `path` replaced by the text's `bytes` when the text
+// agrees with it and goes further; said in one line either way. False when
+// the text disagrees or the file could not be replaced.
+bool update(const std::string& file, const std::string& path, const text::SequenceText& seq,
+            const std::string& bytes, std::size_t size_limit) {
+  std::string old;
+  switch (host::read_regular_file(path, size_limit, old)) {
+    case host::ReadResult::cannot_open:
+      std::fprintf(stderr, "%s: couldn't read %s: %s\n", file.c_str(), path.c_str(),
+                   errno != 0 ? std::strerror(errno) : "not a regular file");
+      return false;
+    case host::ReadResult::too_large:
+      std::fprintf(stderr, "%s: %s is too large for seqaudit; it is left as it is\n", file.c_str(), path.c_str());
+      return false;
+    case host::ReadResult::ok:
+      break;
+  }
+  static bool table_read = false;
+  if (!table_read) arith::read_primetable();
+  table_read = true;
+  const text::Agreement a = text::compare_with_file(seq, old);
+  const int last = seq.lines.back().index;
+  if (a.standing == text::Standing::disagrees) {
+    std::fprintf(stderr, "%s:%d: disagrees with %s at term %d\n", file.c_str(),
+                 seq.line_numbers[static_cast<std::size_t>(a.term)], path.c_str(), a.term);
+    return false;
+  }
+  // A text that goes on only with terms that need no record gives the bytes
+  // the file has: it says nothing the file does not.
+  if (a.standing == text::Standing::covered || bytes == old) {
+    std::printf("%s: %s already covers term %d\n", file.c_str(), path.c_str(),
+                a.standing == text::Standing::covered ? a.term : last);
+    return true;
+  }
+  switch (host::replace_if_unchanged(path, old, bytes)) {
+    case host::ReplaceResult::replaced:
+      std::printf("Updated %s: %s (it covered term %d)\n", path.c_str(), extent(seq).c_str(), a.term);
+      return true;
+    case host::ReplaceResult::changed:
+      std::fprintf(stderr, "%s changed while it was loaded; it is left as it is\n", path.c_str());
+      return false;
+    case host::ReplaceResult::failed:
+      break;
+  }
+  std::fprintf(stderr, "%s: couldn't write %s: %s\n", file.c_str(), path.c_str(), std::strerror(errno));
+  return false;
 }
 
 // Loads one text; false (after its messages) when nothing was written.
@@ -77,6 +144,10 @@ bool load(const std::string& file, const Options& o) {
   const text::SequenceText seq = text::read_sequence_text(bytes);
   for (const text::Problem& p : seq.problems) complain(file, p.line, p.what);
   if (!seq.problems.empty()) return false;
+  if (seq.lines_read > seq.lines.size()) {
+    std::printf("%s: %zu lines read; the sequence enters a cycle at term %d: term %d is term %d again\n",
+                file.c_str(), seq.lines_read, seq.cycle_at, seq.cycle_at, seq.cycle_of);
+  }
 
   std::vector<arith::uint> image;
   const std::string refused = text::sequence_records(seq, checker::audit_size_limit(!o.size_limit), image);
@@ -86,16 +157,18 @@ bool load(const std::string& file, const Options& o) {
     return false;
   }
   const std::string path = o.dir == "." ? name : o.dir + "/" + name;
-  if (!host::write_file_atomically(path, checker::image_bytes(image), !o.force)) {
+  const std::string records = checker::image_bytes(image);
+  struct stat st;
+  if (o.update && lstat(path.c_str(), &st) == 0)
+    return update(file, path, seq, records, checker::audit_size_limit(!o.size_limit));
+  if (!host::write_file_atomically(path, records, !o.force)) {
     if (errno == EEXIST)
       std::fprintf(stderr, "%s: %s exists already; it is replaced only with --force\n", file.c_str(), path.c_str());
     else
       std::fprintf(stderr, "%s: couldn't write %s: %s\n", file.c_str(), path.c_str(), std::strerror(errno));
     return false;
   }
-  const std::size_t terms = seq.lines.size();
-  std::printf("Wrote %s: %zu term%s%s\n", path.c_str(), terms, terms == 1 ? "" : "s",
-              seq.open ? ", the last one open" : "");
+  std::printf("Wrote %s: %s\n", path.c_str(), extent(seq).c_str());
   return true;
 }
 

@@ -16,14 +16,14 @@ constexpr int kTagSpan = 4096;
 
 std::string sequence_records(const SequenceText& seq, std::size_t limit, std::vector<arith::uint>& image) {
   static FactorList list;
-  const arith::word above_one_word[3] = {4, 0, 1};  // 65536
+  const arith::word largest_small_prime[2] = {2, 256};
   int last_with_records = -1;
   for (std::size_t k = 0; k < seq.lines.size(); ++k) {
     const TermLine& line = seq.lines[k];
     const std::size_t before = image.size();
     if (seq.open && k + 1 == seq.lines.size()) {
       for (const PrimePower& f : line.factors) {
-        if (arith::UCMP(f.prime.get(), above_one_word) > 0) checker::append_record(image, line.index, f.prime.get());
+        if (arith::UCMP(f.prime.get(), largest_small_prime) > 0) checker::append_record(image, line.index, f.prime.get());
       }
     } else {
       to_factor_list(line, list);
