@@ -4,9 +4,9 @@ namespace text {
 
 namespace {
 
-// The largest index or exponent read: more than any sequence reaches, and an
-// exponent above 780 makes a product beyond every term anyway.
-constexpr int kMaxSmallNumber = 99999999;
+// The largest index or exponent read: an exponent above 780 makes a product
+// beyond every term anyway.
+constexpr int kMaxSmallNumber = kMaxTermIndex;
 
 class Cursor {
  public:

@@ -17,6 +17,10 @@
 
 namespace text {
 
+// The largest term index a line may have: more than any sequence reaches,
+// and so the most terms a sequence file is written for.
+inline constexpr int kMaxTermIndex = 99999999;
+
 struct PrimePower {
   Number prime;
   int exponent = 1;
