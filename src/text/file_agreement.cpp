@@ -31,7 +31,8 @@ class FileTerms : public checker::Report, public checker::TermObserver {
   void term(int) override {}
   void end() override {}
   void finding(const checker::Finding& f) override {
-    if (f.kind == FindingKind::not_dividing || f.kind == FindingKind::malformed) first_wrong = std::min(first_wrong, f.term);
+    if (f.kind == FindingKind::not_dividing || f.kind == FindingKind::malformed)
+      first_wrong = std::min(first_wrong, f.term);
     // A second record of a factor is still one of the term's factors.
     if (f.kind == FindingKind::doubly_represented) {
       Number n;

@@ -10,20 +10,20 @@ namespace {
 // A record carries its term's index modulo 4096, and the audit takes the next
 // record for the current term when the tags agree: a record more than 4096
 // terms after the one before it would be read at a term that is not its own.
-constexpr int kTagSpan = 4096;
+constexpr int kTagSpan = checker::kTermTagMask + 1;
 
 }  // namespace
 
 std::string sequence_records(const SequenceText& seq, std::size_t limit, std::vector<arith::uint>& image) {
   static FactorList list;
-  const arith::word largest_small_prime[2] = {2, 256};
+  const arith::word small_prime_bound[2] = {2, 256};
   int last_with_records = -1;
   for (std::size_t k = 0; k < seq.lines.size(); ++k) {
     const TermLine& line = seq.lines[k];
     const std::size_t before = image.size();
     if (seq.open && k + 1 == seq.lines.size()) {
       for (const PrimePower& f : line.factors) {
-        if (arith::UCMP(f.prime.get(), largest_small_prime) > 0) checker::append_record(image, line.index, f.prime.get());
+        if (arith::UCMP(f.prime.get(), small_prime_bound) > 0) checker::append_record(image, line.index, f.prime.get());
       }
     } else {
       to_factor_list(line, list);

@@ -278,24 +278,34 @@ TEST_F(Seqgen, ASequenceEndsAtATermSeenBefore) {
   // Perfect, amicable and sociable numbers; 2008 runs into the amicable
   // pair 1184, 1210. The repeated term is the last, with the records of its
   // first time: 2874064 = 2^4 * 263 * 683 keeps 263, tagged anew.
+  const std::string both_records("\x01\x00\x07\x01\x21\x00\x07\x01", 8);
   struct Case {
     std::vector<std::string> args;
     std::string start;
     std::string out;
     std::string bytes;
     std::string audit;
+    std::string extended;  // what --extend to 50 terms says then
   };
+  auto cycle = [](int term, int earlier) {
+    return "The sequence enters a cycle at term " + std::to_string(term) + ": term " + std::to_string(term) +
+           " is term " + std::to_string(earlier) + " again";
+  };
+  // A file without records is walked at term 0 only, and the terms after
+  // it are computed again; a walk over the whole cycle finds it in the file.
   const Case cases[] = {
-      {{"220", "4000"}, "220", "The sequence enters a cycle at term 2: term 2 is term 0 again\nWrote 220.alq: 3 terms, none with records\n", "", "220:0"},
-      {{"6", "10"}, "6", "The sequence enters a cycle at term 1: term 1 is term 0 again\nWrote 6.alq: 2 terms, none with records\n", "", "6:0"},
-      {{"12496", "100"}, "12496", "The sequence enters a cycle at term 5: term 5 is term 0 again\nWrote 12496.alq: 6 terms, none with records\n", "", "12496:0"},
-      {{"2008"}, "2008", "The sequence enters a cycle at term 5: term 5 is term 3 again\nWrote 2008.alq: 6 terms, none with records\n", "", "2008:0"},
+      {{"220", "4000"}, "220", cycle(2, 0) + "\nWrote 220.alq: 3 terms, none with records\n", "", "220:0", ""},
+      {{"6", "10"}, "6", cycle(1, 0) + "\nWrote 6.alq: 2 terms, none with records\n", "", "6:0", ""},
+      {{"12496", "100"}, "12496", cycle(5, 0) + "\nWrote 12496.alq: 6 terms, none with records\n", "", "12496:0", ""},
+      {{"2008"}, "2008", cycle(5, 3) + "\nWrote 2008.alq: 6 terms, none with records\n", "", "2008:0", ""},
       {{"2874064", "5000"}, "2874064",
-       "The sequence enters a cycle at term 2: term 2 is term 0 again\nWrote 2874064.alq: 3 terms, the last with records is term 2\n",
-       std::string("\x01\x00\x07\x01\x21\x00\x07\x01", 8), "2874064:2"},
-      // Cut short before the cycle closes, there is none to say.
+       cycle(2, 0) + "\nWrote 2874064.alq: 3 terms, the last with records is term 2\n", both_records, "2874064:2",
+       cycle(2, 0) + "; 2874064.alq is left as it was\n"},
+      // Cut short before the cycle closes, there is none to say; the
+      // extension closes it.
       {{"2874064", "2"}, "2874064", "Wrote 2874064.alq: 2 terms, the last with records is term 0\n",
-       std::string("\x01\x00\x07\x01", 4), "2874064:0"},
+       both_records.substr(0, 4), "2874064:0",
+       cycle(2, 0) + "\nWrote 2874064.alq: 3 terms, the last with records is term 2\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.start);
@@ -305,21 +315,10 @@ TEST_F(Seqgen, ASequenceEndsAtATermSeenBefore) {
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(read_file(dir_ / file), c.bytes);
     expect_audit_clean({{file, c.bytes}}, {c.audit});
-    // Extending it finds the cycle in the file, or closes it.
     r = quiet_seqgen({"--extend", file, "50"});
     EXPECT_EQ(r.status, 0);
-    const std::string cycle = c.out.substr(0, c.out.find('\n'));
-    if (c.args.size() == 2 && c.args[1] == "2") {
-      EXPECT_EQ(r.out, "The sequence enters a cycle at term 2: term 2 is term 0 again\nWrote 2874064.alq: 3 terms, the last with records is term 2\n");
-      EXPECT_EQ(read_file(dir_ / file), cases[4].bytes);
-    } else if (c.bytes.empty()) {
-      // The walk covers term 0 only; the terms after it are computed again.
-      EXPECT_EQ(r.out, c.out);
-      EXPECT_EQ(read_file(dir_ / file), c.bytes);
-    } else {
-      EXPECT_EQ(r.out, cycle + "; " + file + " is left as it was\n");
-      EXPECT_EQ(read_file(dir_ / file), c.bytes);
-    }
+    EXPECT_EQ(r.out, c.extended.empty() ? c.out : c.extended);
+    EXPECT_EQ(read_file(dir_ / file), c.bytes.empty() ? "" : both_records);
     std::filesystem::remove(dir_ / file);
   }
 }

@@ -406,39 +406,40 @@ TEST(Seqload, ByteOrderMarkAndOneFaultOneMessage) {
 
 TEST(Seqload, ASequenceEndsAtATermSeenBefore) {
   std::string pair;
-  for (int k = 0; k < 5000; ++k) pair += std::to_string(k) + (k % 2 == 0 ? " .   220 = 2^2 * 5 * 11\n" : " .   284 = 2^2 * 71\n");
+  for (int k = 0; k < 5000; ++k)
+    pair += std::to_string(k) + (k % 2 == 0 ? " .   220 = 2^2 * 5 * 11\n" : " .   284 = 2^2 * 71\n");
   struct Case {
     std::string text;
-    const char* start;
-    std::string out;
+    std::string start;
+    int cycle_at, cycle_of;
+    std::string read;  // the line that tells of lines after the cycle
   };
   const Case cases[] = {
-      {pair, "220",
-       "in.elf: 5000 lines read; the sequence enters a cycle at term 2: term 2 is term 0 again\n"
-       "Wrote 220.alq: 3 terms, a cycle from term 2\n"},
-      {sample("alq_220.elf"), "220", "Wrote 220.alq: 3 terms, a cycle from term 2\n"},
-      {sample("alq_12496.elf"), "12496", "Wrote 12496.alq: 6 terms, a cycle from term 5\n"},
+      {pair, "220", 2, 0, "in.elf: 5000 lines read; the sequence enters a cycle at term 2: term 2 is term 0 again\n"},
+      {sample("alq_220.elf"), "220", 2, 0, ""},
+      {sample("alq_12496.elf"), "12496", 5, 0, ""},
       // 2008 runs into the pair 1184, 1210 and goes round it to line 151.
-      {sample("alq_2008.elf"), "2008",
-       "in.elf: 151 lines read; the sequence enters a cycle at term 5: term 5 is term 3 again\n"
-       "Wrote 2008.alq: 6 terms, a cycle from term 5\n"},
+      {sample("alq_2008.elf"), "2008", 5, 3,
+       "in.elf: 151 lines read; the sequence enters a cycle at term 5: term 5 is term 3 again\n"},
       // The repeated term written open is the term it repeats.
-      {"0 . 220 = 2^2 * 5 * 11\n1 . 284 = 2^2 * 71\n2 . 220 = 2^2\n", "220",
-       "Wrote 220.alq: 3 terms, a cycle from term 2\n"},
+      {"0 . 220 = 2^2 * 5 * 11\n1 . 284 = 2^2 * 71\n2 . 220 = 2^2\n", "220", 2, 0, ""},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    const std::string at = std::to_string(c.cycle_at);
     ToolDir dir;
     RunResult r = load(dir, c.text);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.out, c.read + "Wrote " + c.start + ".alq: " + std::to_string(c.cycle_at + 1) +
+                         " terms, a cycle from term " + at + "\n");
     // seqgen writes the same file, and seqdump tells of the same cycle.
     ToolDir generated;
-    RunResult g = generated.run("seqgen", {c.start, "4000"});
-    EXPECT_EQ(read_file(dir / (std::string(c.start) + ".alq")), read_file(generated / (std::string(c.start) + ".alq")));
-    r = dir.run("seqdump", {std::string(c.start) + ".alq"});
-    EXPECT_EQ(lines_of(r.out).size(), static_cast<std::size_t>(std::stoi(c.out.substr(c.out.rfind(": ") + 2))));
-    EXPECT_EQ(g.out.substr(g.out.find(": term") + 2, g.out.find('\n') - g.out.find(": term") - 2),
-              r.err.substr(r.err.find("term")).substr(0, r.err.find('\n') - r.err.find("term")));
+    generated.run("seqgen", {c.start, "4000"});
+    const std::string file = c.start + ".alq";
+    EXPECT_EQ(read_file(dir / file), read_file(generated / file));
+    r = dir.run("seqdump", {file});
+    EXPECT_EQ(lines_of(r.out).size(), static_cast<std::size_t>(c.cycle_at + 1));
+    EXPECT_EQ(r.err, c.start + ":" + at + " Cycle: term " + at + " is term " + std::to_string(c.cycle_of) + " again\n");
   }
 
   // Lines after the cycle are checked as every line is.
