@@ -127,7 +127,8 @@ bool update(const std::string& file, const std::string& path, const text::Sequen
   return false;
 }
 
-// Loads one text; false (after its messages) when nothing was written.
+// Loads one text; false (after its messages) when it is not taken: a text
+// that does not check, or a file not written or replaced as it should be.
 bool load(const std::string& file, const Options& o) {
   std::string bytes;
   switch (host::read_regular_file(file, kMaxTextBytes, bytes, true)) {
