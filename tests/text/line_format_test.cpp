@@ -253,14 +253,17 @@ TEST(SequenceRecords, RefusedWhereSeqauditCouldNotReadThem) {
             "terms 1 to 4096 need no record: more than 4096 terms in a row, which the term tags of the records "
             "cannot span");
 
-  // The open last line keeps every factor above 256, largest included.
+  // The open last line keeps every factor above 256, largest included, and
+  // gains the primes from 257 to 65521 of its rest that it leaves out (263
+  // of the term 2 * 251 * 257^2 * 263 * 65537 * 1073741789, times 3); those
+  // below 257 and those it lists are the audit's to find.
   text::SequenceText open;
-  open.lines.push_back(parsed("0 . 1 = 2 * 251 * 257^2 * 65537 * 1073741789"));
+  open.lines.push_back(parsed("0 . 1840913489859789583934646 = 2 * 251 * 257 * 65537 * 1073741789"));
   open.open = true;
   image.clear();
   EXPECT_EQ(text::sequence_records(open, limit, image), "");
   std::vector<arith::uint> expected;
-  expected = {0x0001, 0x0101, 0x0002, 0x0001, 0x0001, 0x0002, 0xFFDD, 0x3FFF};
+  expected = {0x0001, 0x0101, 0x0002, 0x0001, 0x0001, 0x0002, 0xFFDD, 0x3FFF, 0x0001, 0x0107};
   EXPECT_EQ(image, expected);
 }
 

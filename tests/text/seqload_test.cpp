@@ -289,6 +289,9 @@ TEST(Seqload, OpenLinesAsTheDatabaseWritesThemNeedNoRepair) {
        "2058:103 Missing factor > 2^16\n"},
       {term + "2^3 * 3 * 7 * 1531 * C15", "Wrote 2058.alq: 104 terms, the last one open\n",
        "2058:103 Missing factor > 2^16\n"},
+      // 1531 left out: the file has its record all the same.
+      {term + "2^3 * 3 * 7 * 364321", "Wrote 2058.alq: 104 terms, the last one open\n", ""},
+      {term + "2^3 * 3 * 7", "Wrote 2058.alq: 104 terms, the last one open\n", "2058:103 Missing factor > 2^16\n"},
       {term + "2^3 * 3 * 7 * 1531 * 364321 * P10", "Wrote 2058.alq: 104 terms\n", "", true},
       {term + "2^3 * 3 * 7 * 1531 * 364321 * PRP10", "Wrote 2058.alq: 104 terms\n", "", true},
   };
