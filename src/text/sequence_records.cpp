@@ -31,8 +31,11 @@ void append_open_term_records(const TermLine& line, std::vector<arith::uint>& im
   arith::big rest;
   arith::UMOV(quotient, rest);
   // Each divisor found is divided out whole, so every one found later is
-  // prime: its prime factors are smaller and gone from the rest.
+  // prime: its prime factors are smaller and gone from the rest. Beyond 13
+  // the multiples of the primes to 13, which cannot divide, are passed over
+  // without a division of the rest.
   for (unsigned d = 2; d < 65536 && arith::UCMP(rest, arith::one) > 0; d += d == 2 ? 1 : 2) {
+    if (d > 13 && (d % 3 == 0 || d % 5 == 0 || d % 7 == 0 || d % 11 == 0 || d % 13 == 0)) continue;
     const arith::uint w = static_cast<arith::uint>(d);
     if (arith::TDIV1(rest, w) != 0) continue;
     while (arith::TDIV1(rest, w) == 0) arith::UDIV1(rest, w);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <string_view>
+#include <utility>
 
 #include "text/line_check.h"
 
@@ -51,7 +52,8 @@ SequenceText read_sequence_text(const std::string& bytes) {
   }
   seq.lines_read = raw.size();
   std::map<Number, int, NumberLess> seen;  // every term before the cycle, with its index
-  TermLine previous;
+  TermLine beyond;  // the last line read after the cycle, once there is one
+  bool past_cycle = false;
   int previous_index = -1;  // of the last line that had an index
   for (std::size_t k = 0; k < raw.size(); ++k) {
     const bool last = k + 1 == raw.size();
@@ -67,7 +69,7 @@ SequenceText read_sequence_text(const std::string& bytes) {
     if (line.index >= 0) previous_index = line.index;
     if (wrong.empty()) wrong = check_line(line, last, end);
     if (wrong.empty() && k > 0 && seq.problems.empty()) {
-      const Number next = next_term(previous);
+      const Number next = next_term(past_cycle ? beyond : seq.lines.back());
       if (arith::UCMP(next.get(), arith::one) == 0)
         wrong = "the sequence ended at the line before: its term is prime";
       else if (compare(next, line.term) != 0)
@@ -83,11 +85,13 @@ SequenceText read_sequence_text(const std::string& bytes) {
         line.factors = seq.lines[static_cast<std::size_t>(at->second)].factors;
         end = LineEnd::complete;
       }
-      seq.lines.push_back(line);
-      seq.line_numbers.push_back(raw[k].number);
       seq.open = last && end == LineEnd::open;
+      seq.lines.push_back(std::move(line));
+      seq.line_numbers.push_back(raw[k].number);
+    } else {
+      beyond = std::move(line);
+      past_cycle = true;
     }
-    previous = line;
   }
   return seq;
 }
