@@ -383,6 +383,7 @@ TEST(Seqload, ByteOrderMarkAndOneFaultOneMessage) {
   // Each fault is reported at its own line; the correct lines after it get
   // no message.
   const std::pair<std::function<void(std::vector<std::string>&)>, std::string> cases[] = {
+      {[](auto& l) { l[0] = "+" + l[0]; }, "in.elf:1: not a line INDEX . TERM = FACTORS\n"},
       {[](auto& l) { l[1] = "+" + l[1]; }, "in.elf:2: not a line INDEX . TERM = FACTORS\n"},
       {[](auto& l) { l[0] = "\xEF\xBB\xBF\xEF\xBB\xBF" + l[0]; }, "in.elf:1: not a line INDEX . TERM = FACTORS\n"},
       {[](auto& l) { l[4] = "4 .   312 = 2^3 * 3^123456789 * 13"; }, "in.elf:5: exponent too large\n"},
