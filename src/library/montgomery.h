@@ -11,6 +11,7 @@
 #include "kernel/limbs.h"
 #include "kernel/room.h"
 #include "library/long_division.h"
+#include "library/montgomery_mulx.h"
 
 namespace arith::detail {
 
@@ -127,6 +128,58 @@ void mont_sqr(const u64* n, u64 ninv, const u64* a, u64* out) {
     return c;
   }, out);
 }
+
+// The two sets of kernels, for the code that is written once for either:
+// the portable ones above and, where the processor has the instructions,
+// those of montgomery_mulx.h. One word has no MULX kernel; its portable
+// product is a handful of instructions.
+struct PortableKernels {
+  template <int K>
+  static void mul(const u64* n, u64 ninv, const u64* a, const u64* b, u64* out) {
+    mont_mul<K>(n, ninv, a, b, out);
+  }
+  template <int K>
+  static void sqr(const u64* n, u64 ninv, const u64* a, u64* out) {
+    mont_sqr<K>(n, ninv, a, out);
+  }
+};
+
+#if ARITH_MULX_KERNELS
+template <int K>
+[[gnu::noinline]] void mont_mul_mulx_called(const u64* n, u64 ninv, const u64* a, const u64* b, u64* out) {
+  mont_mul_mulx<K>(n, ninv, a, b, out);
+}
+
+template <int K>
+[[gnu::noinline]] void mont_sqr_mulx_called(const u64* n, u64 ninv, const u64* a, u64* out) {
+  mont_sqr_mulx<K>(n, ninv, a, out);
+}
+
+// As with the portable kernels, up to four words the call would cost more
+// than it saves in code.
+struct MulxKernels {
+  template <int K>
+  static void mul(const u64* n, u64 ninv, const u64* a, const u64* b, u64* out) {
+    if constexpr (K == 1) {
+      mont_mul<K>(n, ninv, a, b, out);
+    } else if constexpr (K <= 4) {
+      mont_mul_mulx<K>(n, ninv, a, b, out);
+    } else {
+      mont_mul_mulx_called<K>(n, ninv, a, b, out);
+    }
+  }
+  template <int K>
+  static void sqr(const u64* n, u64 ninv, const u64* a, u64* out) {
+    if constexpr (K == 1) {
+      mont_sqr<K>(n, ninv, a, out);
+    } else if constexpr (K <= 4) {
+      mont_sqr_mulx<K>(n, ninv, a, out);
+    } else {
+      mont_sqr_mulx_called<K>(n, ninv, a, out);
+    }
+  }
+};
+#endif
 
 // A modulus with what its Montgomery products need. With R = 2^(64K) a
 // residue x is held as x R mod n in K words, fully reduced.
