@@ -201,8 +201,27 @@ struct Montgomery {
     divide_words(x, K + 1, n, K, quotient, one);
   }
 
-  void mul(const u64* a, const u64* b, u64* out) const { mont_mul<K>(n, ninv, a, b, out); }
-  void sqr(const u64* a, u64* out) const { mont_sqr<K>(n, ninv, a, out); }
+  // Which kernels, read once for the modulus's whole use.
+  bool mulx = use_mulx_kernels;
+
+  void mul(const u64* a, const u64* b, u64* out) const {
+#if ARITH_MULX_KERNELS
+    if (mulx) {
+      MulxKernels::mul<K>(n, ninv, a, b, out);
+      return;
+    }
+#endif
+    mont_mul<K>(n, ninv, a, b, out);
+  }
+  void sqr(const u64* a, u64* out) const {
+#if ARITH_MULX_KERNELS
+    if (mulx) {
+      MulxKernels::sqr<K>(n, ninv, a, out);
+      return;
+    }
+#endif
+    mont_sqr<K>(n, ninv, a, out);
+  }
 
   // out = a R mod n for a of any length up to 49 limbs.
   void to_form(const word* a, u64* out) const {
