@@ -86,15 +86,14 @@ extern bool use_mulx_kernels;
   "mulxq 8*.Lmx_j(%[n]), %%rax, " H1 "\n\t"             \
   "adcxq 8*(.Lmx_i+.Lmx_j)(%[t]), %%rax\n\t"            \
   "adoxq " H0 ", %%rax\n\t"                             \
-  ".ifne .Lmx_j\n\t"                                    \
   "movq %%rax, 8*(.Lmx_i+.Lmx_j)(%[t])\n\t"             \
-  ".endif\n\t"                                          \
   ".ifeq .Lmx_j-1\n\t"                                  \
   "movq %%rax, %%r10\n\t"                               \
   ".endif\n\t"                                          \
   ".set .Lmx_j, .Lmx_j+1\n\t"
 
 #define ARITH_MULX_REDC                                  \
+  "movq $-1, %%r11\n\t"                                  \
   ".set .Lmx_i, 0\n\t"                                   \
   ".rept %c[k]\n\t"                                      \
   ".ifeq .Lmx_i\n\t"                                     \
@@ -102,22 +101,29 @@ extern bool use_mulx_kernels;
   ".else\n\t"                                            \
   "movq %%r10, %%rdx\n\t"                                \
   ".endif\n\t"                                           \
+  /* word i + m n[0] is 0 and carries unless word i */   \
+  /* is: the carry is set from the word alone, while */  \
+  /* m is being formed, and only m n[0]'s high half */   \
+  /* is wanted */                                        \
+  "movq %%rdx, %%rax\n\t"                                \
   "imulq %[ninv], %%rdx\n\t"                             \
   "xorl %%r8d, %%r8d\n\t"                                \
-  ".set .Lmx_j, 0\n\t"                                   \
-  ".rept %c[k]>>1\n\t"                                   \
-  ARITH_MULX_REDC_STEP("%%r8", "%%r9")                   \
+  "adcxq %%r11, %%rax\n\t"                               \
+  "mulxq (%[n]), %%rax, %%r9\n\t"                        \
+  ".set .Lmx_j, 1\n\t"                                   \
+  ".rept (%c[k]-1)>>1\n\t"                               \
   ARITH_MULX_REDC_STEP("%%r9", "%%r8")                   \
-  ".endr\n\t"                                            \
-  ".if %c[k]&1\n\t"                                      \
   ARITH_MULX_REDC_STEP("%%r8", "%%r9")                   \
-  "adcxq %%rcx, %%r9\n\t"                                \
-  "adoxq %%rcx, %%r9\n\t"                                \
-  "movq %%r9, 8*.Lmx_i(%[t])\n\t"                        \
-  ".else\n\t"                                            \
+  ".endr\n\t"                                            \
+  ".if (%c[k]-1)&1\n\t"                                  \
+  ARITH_MULX_REDC_STEP("%%r9", "%%r8")                   \
   "adcxq %%rcx, %%r8\n\t"                                \
   "adoxq %%rcx, %%r8\n\t"                                \
   "movq %%r8, 8*.Lmx_i(%[t])\n\t"                        \
+  ".else\n\t"                                            \
+  "adcxq %%rcx, %%r9\n\t"                                \
+  "adoxq %%rcx, %%r9\n\t"                                \
+  "movq %%r9, 8*.Lmx_i(%[t])\n\t"                        \
   ".endif\n\t"                                           \
   ".set .Lmx_i, .Lmx_i+1\n\t"                            \
   ".endr\n\t"                                            \
@@ -186,7 +192,7 @@ template <int K>
       ARITH_MULX_REDC
       :
       : [a] "r"(a), [b] "r"(b), [n] "r"(n), [t] "r"(t), [out] "r"(out), [ninv] "r"(ninv), [k] "i"(K)
-      : "rax", "rcx", "rdx", "r8", "r9", "r10", "cc", "memory");
+      : "rax", "rcx", "rdx", "r8", "r9", "r10", "r11", "cc", "memory");
 }
 
 // out = a^2 / 2^(64K) mod n: the products of two different words once, in
@@ -243,7 +249,7 @@ template <int K>
       ARITH_MULX_REDC
       :
       : [a] "r"(a), [n] "r"(n), [t] "r"(t), [out] "r"(out), [ninv] "r"(ninv), [k] "i"(K)
-      : "rax", "rcx", "rdx", "r8", "r9", "r10", "cc", "memory");
+      : "rax", "rcx", "rdx", "r8", "r9", "r10", "r11", "cc", "memory");
 }
 
 #undef ARITH_MULX_REDC
