@@ -3,7 +3,10 @@
 // A modular power with an odd modulus is computed in Montgomery form on 64-bit
 // digits with a sliding window over the exponent; an even modulus takes the
 // plain square-and-multiply with a long division after every product. Both
-// give a^q mod n fully reduced for q >= 1, so the choice is invisible.
+// give a^q mod n fully reduced for q >= 1, so the choice is invisible. The
+// Montgomery products are the MULX kernels where the processor has them,
+// else the portable ones; the choice is made once per power, by the table
+// of powers taken, and gives the same words either way.
 #include <array>
 #include <bit>
 #include <cstddef>
