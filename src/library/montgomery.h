@@ -131,8 +131,7 @@ void mont_sqr(const u64* n, u64 ninv, const u64* a, u64* out) {
 
 // The two sets of kernels, for the code that is written once for either:
 // the portable ones above and, where the processor has the instructions,
-// those of montgomery_mulx.h. One word has no MULX kernel; its portable
-// product is a handful of instructions.
+// those of montgomery_mulx.h.
 struct PortableKernels {
   template <int K>
   static void mul(const u64* n, u64 ninv, const u64* a, const u64* b, u64* out) {
@@ -156,11 +155,13 @@ template <int K>
 }
 
 // As with the portable kernels, up to four words the call would cost more
-// than it saves in code.
+// than it saves in code. Up to two words the portable kernels stay: their
+// few products are held in registers throughout, and measured as fast as
+// the MULX kernels or faster, which go through memory.
 struct MulxKernels {
   template <int K>
   static void mul(const u64* n, u64 ninv, const u64* a, const u64* b, u64* out) {
-    if constexpr (K == 1) {
+    if constexpr (K <= 2) {
       mont_mul<K>(n, ninv, a, b, out);
     } else if constexpr (K <= 4) {
       mont_mul_mulx<K>(n, ninv, a, b, out);
@@ -170,7 +171,7 @@ struct MulxKernels {
   }
   template <int K>
   static void sqr(const u64* n, u64 ninv, const u64* a, u64* out) {
-    if constexpr (K == 1) {
+    if constexpr (K <= 2) {
       mont_sqr<K>(n, ninv, a, out);
     } else if constexpr (K <= 4) {
       mont_sqr_mulx<K>(n, ninv, a, out);

@@ -9,8 +9,9 @@
 //
 // Same contract as mont_mul and mont_sqr (operands below n, the result fully
 // reduced, out may be an operand), and the same results word for word. Only
-// for K of 2 .. kMaxWords, and only to be run where mulx_adx_supported()
-// says so; the portable kernels stay what every other processor runs.
+// for K of 3 .. kMaxWords (below that the portable kernels are as fast),
+// and only to be run where mulx_adx_supported() says so; the portable
+// kernels stay what every other processor runs.
 #pragma once
 
 #include "kernel/digits.h"
@@ -164,7 +165,7 @@ extern bool use_mulx_kernels;
 // b added to the rows before; then the reduction.
 template <int K>
 [[gnu::always_inline]] inline void mont_mul_mulx(const u64* n, u64 ninv, const u64* a, const u64* b, u64* out) {
-  static_assert(K >= 2);
+  static_assert(K >= 3);
   u64 t[2 * K];
   asm volatile(
       "xorl %%ecx, %%ecx\n\t"
@@ -202,7 +203,7 @@ template <int K>
 // overflow flag; then the reduction.
 template <int K>
 [[gnu::always_inline]] inline void mont_sqr_mulx(const u64* n, u64 ninv, const u64* a, u64* out) {
-  static_assert(K >= 2);
+  static_assert(K >= 3);
   u64 t[2 * K];
   asm volatile(
       "xorl %%ecx, %%ecx\n\t"
