@@ -4,6 +4,7 @@
 // processor lacks the instructions only the portable kernels are checked.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -184,6 +185,37 @@ TEST(MontgomeryKernels, PowersThroughEitherKernelSetAreTheSame) {
       }
     }
   }
+}
+
+TEST(MontgomeryKernels, CurvesThroughEitherKernelSetAreTheSame) {
+  if (!arith::detail::mulx_adx_supported()) GTEST_SKIP() << "no MULX/ADX here: the portable kernels only";
+  // A curve of the elliptic-curve method runs on the Montgomery products of
+  // its modulus from start to end: a prime of 31 bits times a cofactor, at
+  // every word count, over curves of several seeds, each of which must end
+  // alike through either set (the same divisor, or none), and some find it.
+  Random rnd;
+  int found = 0;
+  for (int words = 1; words <= arith::detail::kMaxWords; ++words) {
+    mpz_class p = (mpz_class(1) << 30) + rnd.below(1u << 29), cofactor;
+    mpz_nextprime(p.get_mpz_t(), p.get_mpz_t());
+    const int bits = std::min(64 * words, 16 * arith::kBigLimbs) - 31;
+    do {
+      cofactor = (rnd.number(arith::kBigLimbs) >> (16 * arith::kBigLimbs - bits)) | 1 | (mpz_class(1) << (bits - 1));
+    } while (mpz_probab_prime_p(cofactor.get_mpz_t(), 20) == 0);
+    const Exact n = Exact::of(p * cofactor);
+    for (std::uint64_t sigma = 6; sigma < 14; ++sigma) {
+      Exact f[2] = {Exact(arith::kBigWords), Exact(arith::kBigWords)};
+      int ends[2];
+      for (int fast = 0; fast < 2; ++fast) {
+        KernelChoice choice(fast == 1);
+        ends[fast] = arith::ecm_curve(n, sigma, 2000, 100000, f[fast]);
+      }
+      ASSERT_EQ(ends[0], ends[1]) << words << " words, sigma " << sigma;
+      ASSERT_EQ(to_mpz(f[0]), to_mpz(f[1])) << words << " words, sigma " << sigma;
+      if (ends[1] == 1 && to_mpz(f[1]) == p) ++found;
+    }
+  }
+  EXPECT_GT(found, 0) << "no curve found the prime: the comparison saw no factor found";
 }
 
 }  // namespace
