@@ -26,7 +26,7 @@ namespace arith::detail {
 
 using digits::u64;
 
-// Whether this processor runs MULX, ADCX and ADOX, asked of cpuid once.
+// Whether this processor runs MULX, ADCX and ADOX, as cpuid tells.
 bool mulx_adx_supported();
 
 // Whether the Montgomery products take the MULX kernels: set at start-up to
