@@ -37,9 +37,9 @@ std::vector<u64> to_words(const mpz_class& v, int k) {
   return w;
 }
 
-// Moduli of exactly k words with every kind of top word: random, all ones,
-// 2^63 and the rest random, a single bit, and random ones shifted so that
-// the top word holds from 1 to 64 bits.
+// Moduli of exactly k words with every kind of top word: all ones, 2^63
+// and the rest random, a top word of 1, and random ones shifted so that the
+// top word holds from 1 to 64 bits.
 std::vector<mpz_class> moduli(int k, Random& rnd) {
   const mpz_class r = mpz_class(1) << (64 * k);
   std::vector<mpz_class> all = {r - 1, (r >> 1) | rnd.number(4 * k - 4) | 1,
@@ -54,7 +54,7 @@ std::vector<mpz_class> moduli(int k, Random& rnd) {
 std::vector<mpz_class> operands(const mpz_class& n, int k, Random& rnd) {
   const mpz_class r = mpz_class(1) << (64 * k);
   std::vector<mpz_class> all = {0, 1, 2, n - 1, n - 2, n / 2, r % n, (r - 1) % n, (r / 2) % n};
-  for (int i = 0; i < 4; ++i) all.push_back(mpz_class(rnd.number(4 * k, Shape::ones) % n));
+  for (int i = 0; i < 4; ++i) all.push_back(mpz_class(rnd.number(4 * k, Shape::runs) % n));
   for (int i = 0; i < 4; ++i) all.push_back(mpz_class(rnd.number(4 * k) % n));
   return all;
 }
