@@ -7,10 +7,10 @@
 #include <string>
 
 #include "arith.h"
+#include "audit/sequence_files.h"
+#include "audit/start_number.h"
 #include "checker/audit_report.h"
 #include "checker/logs.h"
-#include "checker/sequence_files.h"
-#include "checker/start_number.h"
 #include "gmp_walk.h"
 #include "host/console.h"
 #include "host/fatal.h"

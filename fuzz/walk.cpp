@@ -23,10 +23,10 @@
 #include <vector>
 
 #include "arith.h"
+#include "audit/sequence_image.h"
+#include "audit/walk.h"
 #include "checker/audit_report.h"
 #include "checker/logs.h"
-#include "checker/walk.h"
-#include "checker/sequence_image.h"
 #include "fuzz_support.h"
 
 namespace {

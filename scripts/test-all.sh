@@ -45,7 +45,7 @@ suite sanitize "" "" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSEQAUDIT_SANITIZE=ON
 
 # Only the test program that holds the test of two audits at once, and only
 # that test: the rest of the suite is single-threaded.
-suite tsan test_checker TwoAudits -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSEQAUDIT_TSAN=ON
+suite tsan test_audit TwoAudits -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSEQAUDIT_TSAN=ON
 
 # The fuzz targets (one per fuzz/*.cpp), built with clang's libFuzzer under
 # AddressSanitizer and UndefinedBehaviorSanitizer, each run for a bounded time

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "checker/report.h"
+#include "audit/report.h"
 #include "checker/seq_audit.h"
 
 namespace checker {

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <utility>
 
+#include "audit/sequence_files.h"
+#include "audit/start_number.h"
 #include "checker/logs.h"
-#include "checker/sequence_files.h"
-#include "checker/start_number.h"
 
 namespace checker {
 

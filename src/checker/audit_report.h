@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "audit/report.h"
 #include "checker/progress.h"
-#include "checker/report.h"
 
 namespace checker {
 

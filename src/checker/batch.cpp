@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "arith.h"
+#include "audit/sequence_files.h"
 #include "checker/audit_pool.h"
 #include "checker/audit_report.h"
 #include "checker/logs.h"
 #include "checker/seq_audit.h"
-#include "checker/sequence_files.h"
 #include "host/console.h"
 #include "host/directory_lock.h"
 #include "host/fatal.h"

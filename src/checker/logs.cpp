@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "checker/sequence_files.h"
+#include "audit/sequence_files.h"
 #include "host/fatal.h"
 #include "host/files.h"
 

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <string>
 
+#include "audit/sequence_files.h"
+#include "audit/sequence_image.h"
+#include "audit/start_number.h"
 #include "checker/audit_report.h"
-#include "checker/sequence_files.h"
-#include "checker/sequence_image.h"
-#include "checker/start_number.h"
 #include "host/console.h"
 #include "host/fatal.h"
 #include "host/files.h"

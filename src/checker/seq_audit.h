@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "checker/report.h"
-#include "checker/sequence_file.h"
-#include "checker/walk.h"
+#include "audit/report.h"
+#include "audit/sequence_file.h"
+#include "audit/walk.h"
 
 namespace checker {
 

@@ -5,8 +5,8 @@
 
 #include <set>
 
+#include "audit/sequence_file.h"
 #include "checker/seq_audit.h"
-#include "checker/sequence_file.h"
 #include "support/numbers.h"
 #include "text/guide.h"
 #include "text/line_check.h"

@@ -11,11 +11,11 @@
 #include <thread>
 #include <vector>
 
+#include "audit/walk.h"
 #include "checker/seq_audit.h"
-#include "checker/walk.h"
-#include "sequence_oracle.h"
 #include "support/numbers.h"
 #include "support/process.h"
+#include "support/sequence_oracle.h"
 
 namespace {
 

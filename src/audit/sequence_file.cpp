@@ -1,4 +1,4 @@
-#include "checker/sequence_file.h"
+#include "audit/sequence_file.h"
 
 #include <utility>
 

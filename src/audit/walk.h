@@ -6,8 +6,8 @@
 #pragma once
 
 #include "arith.h"
-#include "checker/report.h"
-#include "checker/sequence_image.h"
+#include "audit/report.h"
+#include "audit/sequence_image.h"
 
 namespace checker {
 

@@ -1,4 +1,4 @@
-#include "checker/start_number.h"
+#include "audit/start_number.h"
 
 #include <algorithm>
 

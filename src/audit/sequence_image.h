@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "arith.h"
-#include "checker/sequence_file.h"
+#include "audit/sequence_file.h"
 
 namespace checker {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "checker/limits.h"
+#include "audit/limits.h"
 
 namespace checker {
 

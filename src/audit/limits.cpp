@@ -1,4 +1,4 @@
-#include "checker/limits.h"
+#include "audit/limits.h"
 
 namespace checker {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "checker/sequence_file.h"
-#include "checker/sequence_image.h"
-#include "sequence_oracle.h"
+#include "audit/sequence_file.h"
+#include "audit/sequence_image.h"
 #include "support/numbers.h"
+#include "support/sequence_oracle.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "host/command_line.h"
-#include "sequence_oracle.h"
 #include "support/process.h"
+#include "support/sequence_oracle.h"
 
 namespace {
 

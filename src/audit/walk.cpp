@@ -1,7 +1,7 @@
-#include "checker/walk.h"
+#include "audit/walk.h"
 
-#include "checker/limits.h"
-#include "checker/sequence_file.h"
+#include "audit/limits.h"
+#include "audit/sequence_file.h"
 
 namespace checker {
 

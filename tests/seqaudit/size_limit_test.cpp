@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "checker/sequence_file.h"
-#include "sequence_oracle.h"
+#include "audit/sequence_file.h"
 #include "support/process.h"
+#include "support/sequence_oracle.h"
 
 namespace {
 

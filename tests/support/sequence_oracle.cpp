@@ -1,4 +1,4 @@
-#include "sequence_oracle.h"
+#include "support/sequence_oracle.h"
 
 #include <gtest/gtest.h>
 

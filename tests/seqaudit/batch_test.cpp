@@ -12,8 +12,8 @@
 #include <map>
 #include <set>
 
-#include "sequence_oracle.h"
 #include "support/process.h"
+#include "support/sequence_oracle.h"
 
 namespace {
 

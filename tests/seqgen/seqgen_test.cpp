@@ -19,7 +19,7 @@
 #include <map>
 #include <sstream>
 
-#include "checker/sequence_file.h"
+#include "audit/sequence_file.h"
 #include "factoring/json_reader.h"
 #include "factoring/sources.h"
 #include "support/numbers.h"

@@ -8,8 +8,8 @@
 
 #include <functional>
 
-#include "sequence_oracle.h"
 #include "support/process.h"
+#include "support/sequence_oracle.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include "arith.h"
-#include "sequence_oracle.h"
 #include "support/process.h"
+#include "support/sequence_oracle.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "checker/sequence_files.h"
+#include "audit/sequence_files.h"
 
 #include <algorithm>
 #include <cstdio>

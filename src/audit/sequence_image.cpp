@@ -1,6 +1,6 @@
-#include "checker/sequence_image.h"
+#include "audit/sequence_image.h"
 
-#include "checker/sequence_file.h"
+#include "audit/sequence_file.h"
 #include "host/files.h"
 
 namespace checker {

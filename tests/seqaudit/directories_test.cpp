@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "sequence_oracle.h"
 #include "support/process.h"
+#include "support/sequence_oracle.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "checker/report.h"
+#include "audit/report.h"
 
-#include "checker/sequence_files.h"
+#include "audit/sequence_files.h"
 
 namespace checker {
 
