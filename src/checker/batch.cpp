@@ -6,13 +6,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "arith.h"
 #include "checker/audit_pool.h"
 #include "checker/audit_report.h"
+#include "checker/commit.h"
+#include "checker/held_report.h"
 #include "checker/logs.h"
+#include "checker/memory_budget.h"
 #include "checker/seq_audit.h"
 #include "checker/sequence_files.h"
 #include "host/console.h"
@@ -82,14 +86,14 @@ struct Tally {
 };
 Tally tally;
 
-void count(const FileAudit& audit) {
+void count(const FileAudit& audit, Committed committed) {
   if (audit.read == FileAudit::Read::skipped) {
     ++tally.skipped;
     return;
   }
   ++tally.audited;
   if (audit.outcome->end == WalkEnd::missing_factor) ++tally.left;
-  if (audit.outcome->write_back()) ++tally.repaired;
+  if (audit.outcome->write_back() && committed == Committed::as_audited) ++tally.repaired;
 }
 
 // Standard output is the record of the run, so the summary goes to the
@@ -109,14 +113,12 @@ int run_batch(const RunOptions& options) {
   tally.dry_run = options.dry_run;
   if (::isatty(STDERR_FILENO) == 1) std::atexit(summarise);
 
-  // The audit of one file, shown and logged through `report` while it is
-  // read and walked by `audit`; then written back, or the run ended.
-  auto commit = [&](const std::string& file, const std::function<FileAudit(Report&)>& audit) {
-    log_visit(file);
-    AuditReport report(file, terminal);
-    const FileAudit audited = audit(report);
-    settle(file, audited, !options.dry_run, limit);
-    count(audited);
+  MemoryBudget budget(options.memory_budget ? *options.memory_budget : default_memory_budget());
+
+  // The audit of one file, which `held` holds for `report`: committed, or
+  // the run ended.
+  auto commit = [&](const std::string& file, const FileAudit& audited, HeldReport& held, AuditReport& report) {
+    count(audited, commit_audit(file, audited, held, report, !options.dry_run, limit));
   };
 
   for (const Directory& dir : directories(options)) {
@@ -125,11 +127,29 @@ int run_batch(const RunOptions& options) {
     // at all.
     const std::vector<std::string> files = enter(dir, options.dry_run);
     if (options.jobs <= 1) {
-      for (const std::string& file : files)
-        commit(file, [&](Report& report) { return audit_in_memory(file, report, limit); });
+      for (const std::string& file : files) {
+        log_visit(file);
+        try {
+          AuditReport report(file, terminal);
+          // A dry run writes nothing back, so there is nothing to hold its
+          // findings for.
+          HeldReport held(budget, &report, options.dry_run);
+          commit(file, audit_in_memory(file, held, limit), held, report);
+        } catch (const std::bad_alloc&) {
+          end_out_of_memory(file);
+        }
+      }
     } else {
-      audit_in_order(files, options.jobs, limit, [&](const std::string& file, RecordedReport& recording) {
-        commit(file, [&](Report& report) { return recording.replay(report); });
+      audit_in_order(files, options.jobs, limit, budget, [&](const std::string& file, HeldReport* held) {
+        log_visit(file);
+        if (held == nullptr) end_out_of_memory(file);
+        try {
+          AuditReport report(file, terminal);
+          const FileAudit audited = held->await(report);
+          commit(file, audited, *held, report);
+        } catch (const std::bad_alloc&) {
+          end_out_of_memory(file);
+        }
       });
     }
   }

@@ -10,37 +10,39 @@ namespace checker {
 
 namespace {
 
-// Written by the committing thread only.
+// Written by one thread at a time: the one that shows the file being
+// committed.
 bool unwritten = false;
 long findings = 0;
 
 // The run log takes a line for every file, so it stays open between them.
 host::OpenLog run_log(kRunLog);
 
-[[noreturn]] void unwritable(const char* log) {
+}  // namespace
+
+void end_at_unwritable_log(const char* log) {
   std::printf("\nCouldn't write %s\n", log);
   host::fatal_exit(1);
 }
 
-void append_or_end(const char* log, const std::string& line) {
-  if (unwritten || host::append_line(log, line)) return;
-  unwritable(log);
-}
-
-}  // namespace
-
 void log_finding(const std::string& line) {
-  ++findings;
-  append_or_end(kCheckLog, line);
+  if (!try_log_finding(line)) end_at_unwritable_log(kCheckLog);
 }
+
+bool try_log_finding(const std::string& line) {
+  ++findings;
+  return unwritten || host::append_line(kCheckLog, line);
+}
+
+bool sync_check_log() { return unwritten || host::sync_log(kCheckLog); }
 
 void log_visit(const std::string& file_name) {
   if (unwritten || run_log.append(printable_name(file_name) + "\n")) return;
-  unwritable(kRunLog);
+  end_at_unwritable_log(kRunLog);
 }
 
 void close_run_log() {
-  if (!run_log.close()) unwritable(kRunLog);
+  if (!run_log.close()) end_at_unwritable_log(kRunLog);
 }
 
 void leave_logs_unwritten() { unwritten = true; }

@@ -96,6 +96,10 @@ void remove_abandoned_temporaries(const std::string& dir);
 // the line was written and the file closed cleanly.
 bool append_line(const std::string& path, const std::string& line);
 
+// Flushes the lines appended to the log at `path` to disk (fdatasync); true
+// when that succeeded.
+bool sync_log(const std::string& path);
+
 // A log that takes many lines in a row: opened as append_line opens it at
 // the first line after construction or close(), then one write per line, so
 // each line is in the file as soon as append returns.
