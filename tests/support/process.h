@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -14,14 +15,17 @@ struct RunResult {
   bool signaled = false;
   std::string out;      // standard output
   std::string err;      // standard error
+  long peak_rss_kib = 0;  // the largest resident set of the child, from its rusage
 };
 
 struct RunOptions {
   std::string cwd;                      // working directory ("" = inherited)
   std::vector<std::string> args;        // arguments after the program name
   std::optional<long> file_size_limit;  // RLIMIT_FSIZE in bytes, SIGXFSZ ignored
+  std::optional<long> address_space_limit;  // RLIMIT_AS in bytes (ulimit -v)
   bool as_nobody = false;               // drop to the unprivileged user when root
   std::string input;                    // standard input (a pipe, then closed)
+  std::vector<std::pair<std::string, std::string>> environment;  // variables set for the program
 };
 
 // Runs `program` (a path) and waits for it.
