@@ -128,8 +128,8 @@ int run_batch(const RunOptions& options) {
     const std::vector<std::string> files = enter(dir, options.dry_run);
     if (options.jobs <= 1) {
       for (const std::string& file : files) {
-        log_visit(file);
         try {
+          log_visit(file);
           AuditReport report(file, terminal);
           // A dry run writes nothing back, so there is nothing to hold its
           // findings for.
@@ -141,9 +141,9 @@ int run_batch(const RunOptions& options) {
       }
     } else {
       audit_in_order(files, options.jobs, limit, budget, [&](const std::string& file, HeldReport* held) {
-        log_visit(file);
-        if (held == nullptr) end_out_of_memory(file);
         try {
+          log_visit(file);
+          if (held == nullptr) end_out_of_memory(file);
           AuditReport report(file, terminal);
           const FileAudit audited = held->await(report);
           commit(file, audited, *held, report);

@@ -1,6 +1,7 @@
 #include "support/process.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -59,6 +60,10 @@ RunResult run(const std::string& program, const RunOptions& options) {
   make_pipe(err);
   make_pipe(in);
   std::fflush(nullptr);
+  // The child's peak resident set starts as the test's own at the fork:
+  // what the test has freed is given back first, so that the peak measured
+  // is the program's wherever it is larger than what the test holds.
+  malloc_trim(0);
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {

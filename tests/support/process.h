@@ -15,7 +15,9 @@ struct RunResult {
   bool signaled = false;
   std::string out;      // standard output
   std::string err;      // standard error
-  long peak_rss_kib = 0;  // the largest resident set of the child, from its rusage
+  // The largest resident set of the child, from its rusage; it counts from
+  // the fork, so it is at least what the test itself held then.
+  long peak_rss_kib = 0;
 };
 
 struct RunOptions {
