@@ -87,6 +87,9 @@ struct Scenario {
   Other other;
   bool audit_reports_changed;
   OnDisk on_disk;
+  // A budget too small to hold any finding: they are shown as they are
+  // found, before the file is compared.
+  bool streamed = false;
 };
 
 TEST(TwoWriters, NoWriterOverwritesWhatTheOtherWroteAfterItRead) {
@@ -99,6 +102,9 @@ TEST(TwoWriters, NoWriterOverwritesWhatTheOtherWroteAfterItRead) {
       {"a writer holding the lock when seqaudit compares", Other::holds_the_lock, true, OnDisk::other},
       {"a writer coming to compare while seqaudit holds the lock", Other::waits_for_the_lock, false,
        OnDisk::repair},
+      {"a rename of new bytes after the findings were shown", Other::renames_new_bytes, true, OnDisk::other, true},
+      {"a writer coming to compare after the findings were shown", Other::waits_for_the_lock, false,
+       OnDisk::repair, true},
   };
   for (const std::vector<std::string>& jobs : {std::vector<std::string>{}, std::vector<std::string>{"-j", "8"}}) {
     for (const Scenario& s : scenarios) {
@@ -119,6 +125,7 @@ TEST(TwoWriters, NoWriterOverwritesWhatTheOtherWroteAfterItRead) {
 
       testsupport::RunOptions options;
       options.args = jobs;
+      if (s.streamed) options.args.push_back("--memory=1");
       options.environment = {audit_pause.variable()};
       RunResult audit;
       std::thread auditing([&] { audit = dir.run(options); });
@@ -178,8 +185,10 @@ TEST(TwoWriters, NoWriterOverwritesWhatTheOtherWroteAfterItRead) {
       EXPECT_EQ(audit.status, 0) << audit.out;
       const std::string log = dir.get("checklog.txt");
       if (s.audit_reports_changed) {
-        EXPECT_NE(audit.out.find("\n" + kChangedLine + "265367:0\n7:0\n"), std::string::npos) << audit.out;
-        EXPECT_EQ(log, kChangedLine);
+        // Where the findings were out already, the line follows them.
+        const std::string shown = (s.streamed ? kRepairLines : "") + kChangedLine;
+        EXPECT_NE(audit.out.find("\n" + shown + "265367:0\n7:0\n"), std::string::npos) << audit.out;
+        EXPECT_EQ(log, shown);
       } else {
         EXPECT_NE(audit.out.find("\n" + kRepairLines + "265367:0\n7:0\n"), std::string::npos) << audit.out;
         EXPECT_EQ(log, kRepairLines);
