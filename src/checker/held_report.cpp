@@ -46,7 +46,8 @@ void HeldReport::finding(const Finding& finding) {
     return;
   }
   const std::size_t limbs = finding.factor != nullptr ? (static_cast<arith::uint>(finding.factor[0]) & 0x7FFF) / 2 : 0;
-  const std::size_t cost = sizeof(Held) + limbs * sizeof(arith::word);
+  // Twice the bytes held: a vector may hold as much again in room to grow.
+  const std::size_t cost = 2 * (sizeof(Held) + limbs * sizeof(arith::word));
   if (unused_ < cost) {
     const std::size_t step = std::max(cost, kChargeStep);
     if (budget_.try_take(step)) {
@@ -120,22 +121,27 @@ void HeldReport::begin_in(AuditReport& to) {
 
 bool HeldReport::show_findings(AuditReport& to) {
   begin_in(to);
-  while (!held_.empty()) {
-    const Held held = held_.front();
+  while (shown_ < held_.size()) {
+    const Held held = held_[shown_];
     arith::big factor;
     Finding finding{held.kind, held.term, nullptr, held.prime};
     if (held.limbs > 0) {
       factor[0] = static_cast<arith::word>(2 * held.limbs);
-      std::copy(limbs_.begin(), limbs_.begin() + held.limbs, factor + 1);
+      std::copy_n(limbs_.begin() + static_cast<std::ptrdiff_t>(limbs_shown_), held.limbs, factor + 1);
       finding.factor = factor;
     }
     // Each finding with the term it was found at, as the walk showed it.
     if (begun_) to.term(held.term);
     const bool logged = to.shown_and_logged(finding);
-    limbs_.erase(limbs_.begin(), limbs_.begin() + held.limbs);
-    held_.pop_front();
+    ++shown_;
+    limbs_shown_ += held.limbs;
     if (!logged) return false;
   }
+  // Nothing more is held once the findings are out.
+  held_ = {};
+  limbs_ = {};
+  shown_ = 0;
+  limbs_shown_ = 0;
   return true;
 }
 
@@ -150,8 +156,10 @@ bool HeldReport::show(AuditReport& to) {
 }
 
 void HeldReport::show_changed(AuditReport& to) {
-  held_.clear();
-  limbs_.clear();
+  held_ = {};
+  limbs_ = {};
+  shown_ = 0;
+  limbs_shown_ = 0;
   begin_in(to);
   to.term(last_term_);
   to.finding(Finding{FindingKind::file_changed, last_term_});

@@ -15,9 +15,9 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "checker/audit_report.h"
 #include "checker/memory_budget.h"
@@ -88,8 +88,12 @@ class HeldReport : public Report {
   bool ended_ = false;
   bool closed_line_shown_ = false;
   int last_term_ = 0;
-  std::deque<Held> held_;
-  std::deque<arith::word> limbs_;  // the factors of the findings held, one after the other
+  // Vectors, which allocate nothing while empty: most files have no finding
+  // and wait for their commit with the recording only.
+  std::vector<Held> held_;
+  std::vector<arith::word> limbs_;  // the factors of the findings held, one after the other
+  std::size_t shown_ = 0;           // findings of held_ shown so far
+  std::size_t limbs_shown_ = 0;     // ... and their limbs
 
   // Under -j, between the walking thread and the committing one.
   std::mutex mutex_;
