@@ -35,8 +35,8 @@ std::size_t size_on_disk(const std::string& file, std::size_t limit) {
 
 }  // namespace
 
-void audit_in_order(const std::vector<std::string>& files, unsigned jobs, std::size_t limit, MemoryBudget& budget,
-                    const std::function<void(const std::string&, HeldReport*)>& commit) {
+void audit_in_order(const std::vector<PoolFile>& files, unsigned jobs, std::size_t limit, MemoryBudget& budget,
+                    const std::function<void(std::size_t, HeldReport*)>& commit) {
   // Made by the worker that takes the file, gone once it is committed.
   std::vector<std::unique_ptr<HeldReport>> recordings(files.size());
   std::vector<unsigned char> lost(files.size(), 0);  // memory ran out before the recording was made
@@ -48,7 +48,7 @@ void audit_in_order(const std::vector<std::string>& files, unsigned jobs, std::s
   std::atomic<std::size_t> committed{0};  // files committed so far
 
   auto audit_one = [&](std::size_t i) {
-    const std::size_t cost = kFileOverhead + kCopiesWhileWalked * size_on_disk(files[i], limit);
+    const std::size_t cost = kFileOverhead + kCopiesWhileWalked * size_on_disk(files[i].path, limit);
     budget.take_when_free(cost, [&] { return committed.load() == i; });
     HeldReport* recording = nullptr;
     try {
@@ -60,7 +60,7 @@ void audit_in_order(const std::vector<std::string>& files, unsigned jobs, std::s
         recordings[i] = std::move(made_now);
       }
       made.notify_all();
-      FileAudit audit = audit_in_memory(files[i], *recording, limit);
+      FileAudit audit = audit_in_memory(files[i].name, *recording, limit, nullptr, files[i].path);
       // Until the commit only the repaired copy and the bytes read are kept.
       const std::size_t kept = kFileOverhead + audit.repaired.size() + audit.read_bytes.size();
       if (kept < cost) {
@@ -121,7 +121,7 @@ void audit_in_order(const std::vector<std::string>& files, unsigned jobs, std::s
       made.wait(hold, [&] { return recordings[i] != nullptr || lost[i] != 0; });
       recording = recordings[i].get();
     }
-    commit(files[i], recording);
+    commit(i, recording);
     committed.store(i + 1);
     std::unique_ptr<HeldReport> done;
     {

@@ -26,13 +26,20 @@
 
 namespace checker {
 
-// Audits `files` of the working directory, `jobs` at a time, reading each
-// with the size limit `limit`, and calls `commit` for each in their order
-// with its recording, on which HeldReport::await gives the audit; null when
+// A file to audit: its name, and where it is read (the name in its
+// directory, which need not be the working directory).
+struct PoolFile {
+  std::string name;
+  std::string path;
+};
+
+// Audits `files`, `jobs` at a time, reading each with the size limit
+// `limit`, and calls `commit` for each in their order (by its index) with
+// its recording, on which HeldReport::await gives the audit; null when
 // memory ran out before the audit could begin. When `commit` ends the
 // program, the files after it have written nothing. Ends the program with
 // "Couldn't start N jobs" when the threads cannot be started.
-void audit_in_order(const std::vector<std::string>& files, unsigned jobs, std::size_t limit, MemoryBudget& budget,
-                    const std::function<void(const std::string&, HeldReport*)>& commit);
+void audit_in_order(const std::vector<PoolFile>& files, unsigned jobs, std::size_t limit, MemoryBudget& budget,
+                    const std::function<void(std::size_t, HeldReport*)>& commit);
 
 }  // namespace checker

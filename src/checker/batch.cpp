@@ -1,13 +1,17 @@
 #include "checker/batch.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "arith.h"
@@ -54,10 +58,10 @@ std::vector<Directory> directories(const RunOptions& options) {
 
 // Goes into `dir` as a run started there: the prime table is looked for
 // from it, the directory is locked against other runs, and the temporaries
-// of killed runs are removed. Returns its sequence files. No audit is at
-// work meanwhile: a table loaded again holds the same primes, but no thread
-// reads it while it is written.
-std::vector<std::string> enter(const Directory& dir, bool dry_run) {
+// of killed runs are removed. Audits of other directories' files may be at
+// work meanwhile: a table loaded again holds the same primes and is not
+// written again.
+void go_into(const Directory& dir, bool dry_run) {
   close_run_log();
   if (dir.path.empty() || ::chdir(dir.path.c_str()) != 0) unreadable(dir);
   arith::read_primetable();
@@ -71,9 +75,41 @@ std::vector<std::string> enter(const Directory& dir, bool dry_run) {
       unreadable(dir);
   }
   if (!dry_run) host::remove_abandoned_temporaries(".");
+}
+
+// go_into, then the directory's sequence files.
+std::vector<std::string> enter(const Directory& dir, bool dry_run) {
+  go_into(dir, dry_run);
   std::optional<std::vector<std::string>> files = sequence_files(".");
   if (!files) unreadable(dir);
   return *files;
+}
+
+// The directories of a run with -j, listed before the first is audited, so
+// that the workers go on from the files of one directory to those of the
+// next while the first are committed. A directory named again (under the
+// same name or another) starts a new group: its files are read only once
+// the pass before over them is committed.
+struct Listed {
+  std::optional<std::vector<std::string>> files;  // none when it cannot be listed
+};
+
+std::vector<std::vector<std::size_t>> groups_of(const std::vector<Directory>& dirs) {
+  std::vector<std::vector<std::size_t>> groups(1);
+  std::vector<std::pair<dev_t, ino_t>> seen;
+  for (std::size_t k = 0; k < dirs.size(); ++k) {
+    struct stat st;
+    if (!dirs[k].path.empty() && ::stat(dirs[k].path.c_str(), &st) == 0) {
+      const std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
+      if (std::find(seen.begin(), seen.end(), id) != seen.end()) {
+        groups.emplace_back();
+        seen.clear();
+      }
+      seen.push_back(id);
+    }
+    groups.back().push_back(k);
+  }
+  return groups;
 }
 
 // What the run did with the files, for the line that ends it on a terminal.
@@ -121,13 +157,13 @@ int run_batch(const RunOptions& options) {
     count(audited, commit_audit(file, audited, held, report, !options.dry_run, limit));
   };
 
-  for (const Directory& dir : directories(options)) {
-    // The list is taken whole before any file is rewritten, so a directory
-    // that changes under the walk cannot make a file be visited twice or not
-    // at all.
-    const std::vector<std::string> files = enter(dir, options.dry_run);
-    if (options.jobs <= 1) {
-      for (const std::string& file : files) {
+  const std::vector<Directory> dirs = directories(options);
+  if (options.jobs <= 1) {
+    for (const Directory& dir : dirs) {
+      // The list is taken whole before any file is rewritten, so a directory
+      // that changes under the walk cannot make a file be visited twice or
+      // not at all.
+      for (const std::string& file : enter(dir, options.dry_run)) {
         try {
           log_visit(file);
           AuditReport report(file, terminal);
@@ -139,8 +175,35 @@ int run_batch(const RunOptions& options) {
           end_out_of_memory(file);
         }
       }
-    } else {
-      audit_in_order(files, options.jobs, limit, budget, [&](const std::string& file, HeldReport* held) {
+    }
+  } else {
+    for (const std::vector<std::size_t>& group : groups_of(dirs)) {
+      // Each directory of the group listed now, and entered in its turn,
+      // before the first of its files is committed.
+      std::vector<Listed> listed(group.size());
+      std::vector<PoolFile> files;
+      std::vector<std::size_t> owner;  // for each file, its directory in the group
+      for (std::size_t g = 0; g < group.size(); ++g) {
+        const Directory& dir = dirs[group[g]];
+        if (!dir.path.empty()) listed[g].files = sequence_files(dir.path);
+        if (!listed[g].files) continue;
+        for (const std::string& name : *listed[g].files) {
+          files.push_back({name, dir.path + "/" + name});
+          owner.push_back(g);
+        }
+      }
+      std::size_t entered = 0;
+      auto enter_through = [&](std::size_t g) {
+        for (; entered <= g && entered < group.size(); ++entered) {
+          go_into(dirs[group[entered]], options.dry_run);
+          if (!listed[entered].files) unreadable(dirs[group[entered]]);
+        }
+      };
+      // The first directory before any walk: the walks need the prime table.
+      enter_through(0);
+      audit_in_order(files, options.jobs, limit, budget, [&](std::size_t i, HeldReport* held) {
+        enter_through(owner[i]);
+        const std::string& file = files[i].name;
         try {
           log_visit(file);
           if (held == nullptr) end_out_of_memory(file);
@@ -151,6 +214,7 @@ int run_batch(const RunOptions& options) {
           end_out_of_memory(file);
         }
       });
+      enter_through(group.size() - 1);
     }
   }
   close_run_log();

@@ -15,7 +15,8 @@ namespace checker {
 
 namespace {
 
-FileAudit read_and_walk(const std::string& file_name, Report& report, std::size_t limit, TermObserver* observer) {
+FileAudit read_and_walk(const std::string& file_name, Report& report, std::size_t limit, TermObserver* observer,
+                        const std::string& path) {
   FileAudit audit;
   const std::string name = base_name(file_name);
   if (!is_start_number(name)) {
@@ -24,7 +25,7 @@ FileAudit read_and_walk(const std::string& file_name, Report& report, std::size_
   }
 
   SequenceImage image;
-  switch (image.load(file_name, limit)) {
+  switch (image.load(path.empty() ? file_name : path, limit)) {
     case SequenceImage::Load::cannot_open:
       audit.read = FileAudit::Read::cannot_open;
       return audit;
@@ -49,9 +50,9 @@ FileAudit read_and_walk(const std::string& file_name, Report& report, std::size_
 }  // namespace
 
 FileAudit audit_in_memory(const std::string& file_name, Report& report, std::size_t limit,
-                          TermObserver* observer) {
+                          TermObserver* observer, const std::string& path) {
   try {
-    return read_and_walk(file_name, report, limit, observer);
+    return read_and_walk(file_name, report, limit, observer, path);
   } catch (const std::bad_alloc&) {
     // What the walk held is gone with the stack; what it reported stays
     // reported, in whole lines.

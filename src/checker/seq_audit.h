@@ -34,9 +34,10 @@ struct FileAudit {
 // never ends the program. A name that is no start number is reported as
 // such and the file is not opened (skipped); a file of `limit` bytes or more
 // is too_large; memory that runs out during the audit makes it
-// out_of_memory.
+// out_of_memory. `path`, when given, is where the file is read instead:
+// the file of that name in another directory.
 FileAudit audit_in_memory(const std::string& file_name, Report& report, std::size_t limit,
-                          TermObserver* observer = nullptr);
+                          TermObserver* observer = nullptr, const std::string& path = "");
 
 // Settles an audit's reading as the run goes on from it: ends the program
 // with its message when the file could not be read, was too large (`limit`
