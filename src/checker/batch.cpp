@@ -85,15 +85,12 @@ std::vector<std::string> enter(const Directory& dir, bool dry_run) {
   return *files;
 }
 
-// The directories of a run with -j, listed before the first is audited, so
-// that the workers go on from the files of one directory to those of the
-// next while the first are committed. A directory named again (under the
-// same name or another) starts a new group: its files are read only once
-// the pass before over them is committed.
-struct Listed {
-  std::optional<std::vector<std::string>> files;  // none when it cannot be listed
-};
-
+// The directories of a run with -j in groups, each group listed before the
+// first of its directories is audited, so that the workers go on from the
+// files of one directory to those of the next while the first are
+// committed. A directory named again (under the same name or another)
+// starts a new group: its files are read only once the pass before over
+// them is committed.
 std::vector<std::vector<std::size_t>> groups_of(const std::vector<Directory>& dirs) {
   std::vector<std::vector<std::size_t>> groups(1);
   std::vector<std::pair<dev_t, ino_t>> seen;
@@ -180,14 +177,15 @@ int run_batch(const RunOptions& options) {
     for (const std::vector<std::size_t>& group : groups_of(dirs)) {
       // Each directory of the group listed now, and entered in its turn,
       // before the first of its files is committed.
-      std::vector<Listed> listed(group.size());
+      // None for a directory that cannot be listed.
+      std::vector<std::optional<std::vector<std::string>>> listed(group.size());
       std::vector<PoolFile> files;
       std::vector<std::size_t> owner;  // for each file, its directory in the group
       for (std::size_t g = 0; g < group.size(); ++g) {
         const Directory& dir = dirs[group[g]];
-        if (!dir.path.empty()) listed[g].files = sequence_files(dir.path);
-        if (!listed[g].files) continue;
-        for (const std::string& name : *listed[g].files) {
+        if (!dir.path.empty()) listed[g] = sequence_files(dir.path);
+        if (!listed[g]) continue;
+        for (const std::string& name : *listed[g]) {
           files.push_back({name, dir.path + "/" + name});
           owner.push_back(g);
         }
@@ -196,7 +194,7 @@ int run_batch(const RunOptions& options) {
       auto enter_through = [&](std::size_t g) {
         for (; entered <= g && entered < group.size(); ++entered) {
           go_into(dirs[group[entered]], options.dry_run);
-          if (!listed[entered].files) unreadable(dirs[group[entered]]);
+          if (!listed[entered]) unreadable(dirs[group[entered]]);
         }
       };
       // The first directory before any walk: the walks need the prime table.

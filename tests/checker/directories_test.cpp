@@ -115,21 +115,22 @@ TEST(Directories, OneThatCannotBeAuditedEndsTheRunThere) {
       // Far from any prime table: the program's own copy has none beside it.
       {"/", "\nCouldn't find PRIMETAB.BIN\n"},
   };
-  for (const std::vector<std::string>& jobs : kJobs)
-  for (const Row& row : rows) {
-    SCOPED_TRACE("[" + row.bad + "]" + (jobs.empty() ? "" : " -j 4"));
-    TwoDirectories t;
-    std::filesystem::create_directory(t.dir / "locked");
-    HeldLock held(t.dir / "locked");
-    ASSERT_TRUE(held.locked());
-    std::vector<std::string> args = jobs;
-    args.insert(args.end(), {"a", row.bad, "b"});
-    RunResult r = run_with(t.dir, args, true);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, kRepairLines + "265367:0\n" + row.message);
-    EXPECT_EQ(t.get("a/265367.alq"), kRepaired265367);
-    EXPECT_EQ(names_in(t.dir / "b"), (std::vector<std::string>{"265367.alq", "7.alq"}));
-    EXPECT_EQ(t.get("b/265367.alq"), "");
+  for (const std::vector<std::string>& jobs : kJobs) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE("[" + row.bad + "]" + (jobs.empty() ? "" : " -j 4"));
+      TwoDirectories t;
+      std::filesystem::create_directory(t.dir / "locked");
+      HeldLock held(t.dir / "locked");
+      ASSERT_TRUE(held.locked());
+      std::vector<std::string> args = jobs;
+      args.insert(args.end(), {"a", row.bad, "b"});
+      RunResult r = run_with(t.dir, args, true);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.out, kRepairLines + "265367:0\n" + row.message);
+      EXPECT_EQ(t.get("a/265367.alq"), kRepaired265367);
+      EXPECT_EQ(names_in(t.dir / "b"), (std::vector<std::string>{"265367.alq", "7.alq"}));
+      EXPECT_EQ(t.get("b/265367.alq"), "");
+    }
   }
 }
 
