@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <random>
 #include <thread>
@@ -17,6 +16,7 @@
 #include "checker/sequence_file.h"
 #include "gmp_bridge.h"
 #include "prime_groups.h"
+#include "whole_files.h"
 
 namespace bench {
 
@@ -90,22 +90,33 @@ mpz_class next_term(const Term& t) {
 
 std::size_t digits(const mpz_class& x) { return x.get_str().size(); }
 
-// Whether the factor at `i` of a term gets a record: a prime above 256,
-// unless it is the largest and occurs once.
-bool recorded(const Term& t, std::size_t i) {
+// Which primes of a term get a record: those seqgen stores (every prime
+// above 256 but the largest when it occurs once), or every prime above 256.
+enum class Recorded { as_seqgen, every_large_prime };
+
+// Whether the factor at `i` of a term gets a record.
+bool recorded(const Term& t, std::size_t i, Recorded rule = Recorded::as_seqgen) {
   const auto& [p, e] = t.factors[i];
-  return p > 256 && !(i + 1 == t.factors.size() && e == 1);
+  return p > 256 && (rule == Recorded::every_large_prime || !(i + 1 == t.factors.size() && e == 1));
 }
 
-std::size_t records(const Term& t) {
+std::size_t records(const Term& t, Recorded rule = Recorded::as_seqgen) {
   std::size_t count = 0;
-  for (std::size_t i = 0; i < t.factors.size(); ++i) count += recorded(t, i) ? 1 : 0;
+  for (std::size_t i = 0; i < t.factors.size(); ++i) count += recorded(t, i, rule) ? 1 : 0;
   return count;
 }
 
-// The records seqgen writes for these terms, as the file named after the
-// first. Each factorisation is multiplied back before it is trusted.
-void write_sequence(const fs::path& dir, const std::vector<Term>& terms) {
+// The audit walks a file as far as its last record: the terms after it are
+// not the file's.
+void drop_unrecorded_tail(std::vector<Term>& terms, Recorded rule = Recorded::as_seqgen) {
+  while (!terms.empty() && records(terms.back(), rule) == 0) terms.pop_back();
+}
+
+// The records of these terms by `rule`, as the file `name` (the first term's
+// number when empty). Each factorisation is multiplied back before it is
+// trusted.
+void write_sequence(const fs::path& dir, const std::vector<Term>& terms, const std::string& name = "",
+                    Recorded rule = Recorded::as_seqgen) {
   std::vector<arith::uint> image;
   for (std::size_t k = 0; k < terms.size(); ++k) {
     const Term& t = terms[k];
@@ -115,7 +126,7 @@ void write_sequence(const fs::path& dir, const std::vector<Term>& terms) {
       const auto& [p, e] = t.factors[i];
       mpz_pow_ui(power.get_mpz_t(), p.get_mpz_t(), static_cast<unsigned long>(e));
       product *= power;
-      if (!recorded(t, i)) continue;
+      if (!recorded(t, i, rule)) continue;
       arith::big words;
       to_words(p.get_mpz_t(), words);
       checker::append_record(image, static_cast<int>(k), words);
@@ -125,8 +136,43 @@ void write_sequence(const fs::path& dir, const std::vector<Term>& terms) {
       std::exit(1);
     }
   }
-  std::ofstream out(dir / (terms[0].n.get_str() + ".alq"), std::ios::binary | std::ios::trunc);
-  out << checker::image_bytes(image);
+  spill(dir / ((name.empty() ? terms[0].n.get_str() : name) + ".alq"), checker::image_bytes(image));
+}
+
+// The terms of a file that seqgen wrote for `start`, with their
+// factorisations, as far as the audit walks it: each term's stored primes
+// divided out, what is left is primes below 65536 and at most one larger.
+std::vector<Term> read_sequence(const fs::path& file, const mpz_class& start) {
+  const std::vector<arith::uint> words = checker::image_words(slurp(file));
+  std::vector<Term> terms;
+  mpz_class n = start;
+  for (std::size_t at = 0; at < words.size(); n = next_term(terms.back())) {
+    const int index = static_cast<int>(terms.size());
+    mpz_class rest = n;
+    std::map<mpz_class, int> stored;
+    // seqgen stores no factor of 16 limbs or more, so every header holds its
+    // limb count.
+    while (at < words.size() && (words[at] >> 4) == (index & 0xFFF)) {
+      const std::size_t limbs = words[at] & 0xF;
+      mpz_class p;
+      mpz_import(p.get_mpz_t(), limbs, -1, sizeof(arith::uint), 0, 0, &words[at + 1]);
+      while (mpz_divisible_p(rest.get_mpz_t(), p.get_mpz_t())) {
+        mpz_divexact(rest.get_mpz_t(), rest.get_mpz_t(), p.get_mpz_t());
+        ++stored[p];
+      }
+      at += 1 + limbs;
+    }
+    Term t;
+    if (!factor_easily(rest, t)) {
+      std::fprintf(stderr, "term %d of %s does not factor by its records\n", index, file.c_str());
+      std::exit(1);
+    }
+    for (const auto& f : t.factors) stored[f.first] += f.second;
+    t.n = n;
+    t.factors.assign(stored.begin(), stored.end());
+    terms.push_back(std::move(t));
+  }
+  return terms;
 }
 
 // A prime of exactly `bits` bits (at least 2), from the table up to 16.
@@ -223,8 +269,7 @@ void write_deep_sequences(const fs::path& dir, int files, int min_terms, int max
           if (digits(next) < 100 || digits(next) > 230 || !factor_easily(next, t)) break;
           terms.push_back(std::move(t));
         }
-        // The audit walks as far as the last term with records.
-        while (!terms.empty() && records(terms.back()) == 0) terms.pop_back();
+        drop_unrecorded_tail(terms);
         if (static_cast<int>(terms.size()) < min_terms) continue;
         write_sequence(dir, terms);
         return;
@@ -238,6 +283,56 @@ void write_deep_sequences(const fs::path& dir, int files, int min_terms, int max
       for (int f = next_file++; f < files; f = next_file++) make(f);
     });
   for (std::thread& t : threads) t.join();
+}
+
+std::vector<int> write_slices(const fs::path& source, const std::string& start, const fs::path& dir,
+                              std::vector<int> lengths, std::vector<std::pair<std::string, int>>& written) {
+  const std::vector<Term> sequence = read_sequence(source, mpz_class(start));
+  const int covered = static_cast<int>(sequence.size());
+  // The longest have the fewest places to start, so they choose first; the
+  // first place tried is spread over those there are.
+  std::sort(lengths.rbegin(), lengths.rend());
+  std::vector<bool> taken(sequence.size());
+  std::vector<int> left;
+  for (std::size_t k = 0; k < lengths.size(); ++k) {
+    const int length = lengths[k];
+    const int places = covered - length + 1;
+    int from = -1;
+    for (std::size_t tried = 0; places > 0 && tried < static_cast<std::size_t>(places) && from < 0; ++tried) {
+      const std::size_t at = (k * 7919 + tried) % static_cast<std::size_t>(places);
+      if (!taken[at] && !fs::exists(dir / (sequence[at].n.get_str() + ".alq"))) from = static_cast<int>(at);
+    }
+    if (from < 0) {
+      left.push_back(length);
+      continue;
+    }
+    taken[static_cast<std::size_t>(from)] = true;
+    std::vector<Term> slice(sequence.begin() + from, sequence.begin() + from + length);
+    drop_unrecorded_tail(slice);
+    if (slice.empty()) {
+      left.push_back(length);
+      continue;
+    }
+    write_sequence(dir, slice);
+    written.emplace_back(slice[0].n.get_str(), static_cast<int>(slice.size()));
+  }
+  return left;
+}
+
+int write_cycle_file(const fs::path& dir, int member, int terms, const std::string& name) {
+  std::vector<Term> walk;
+  walk.reserve(static_cast<std::size_t>(terms));
+  for (mpz_class n = member; static_cast<int>(walk.size()) < terms; n = next_term(walk.back())) {
+    Term t;
+    if (!factor_easily(n, t)) {
+      std::fprintf(stderr, "a term of the sequence of %d has two prime factors above 65536\n", member);
+      std::exit(1);
+    }
+    walk.push_back(std::move(t));
+  }
+  drop_unrecorded_tail(walk, Recorded::every_large_prime);
+  write_sequence(dir, walk, name, Recorded::every_large_prime);
+  return static_cast<int>(walk.size());
 }
 
 void write_short_sequences(const fs::path& dir, int last_start, int terms) {

@@ -18,16 +18,11 @@ namespace bench {
 
 namespace fs = std::filesystem;
 
-// Runs program with args in dir, standard output into out_file (and
-// standard error into err_file, if given); the exit status, or -1 if it could
-// not be run. usage, if given, receives the processor time the program took.
-struct Usage {
-  double user = 0;
-  double sys = 0;
-};
-
-inline int run(const std::string& program, const std::vector<std::string>& args, const fs::path& dir,
-               const fs::path& out_file, Usage* used = nullptr, const char* err_file = nullptr) {
+// Starts program with args in dir, standard input from /dev/null, standard
+// output into out_file (and standard error into err_file, if given); the
+// child's process id, or -1 if it could not be started.
+inline pid_t spawn(const std::string& program, const std::vector<std::string>& args, const fs::path& dir,
+                   const fs::path& out_file, const char* err_file = nullptr) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
@@ -43,7 +38,21 @@ inline int run(const std::string& program, const std::vector<std::string>& args,
   pid_t pid = 0;
   const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
+  return rc == 0 ? pid : -1;
+}
+
+// Runs program as spawn starts it and waits for it; the exit status, or -1
+// if it could not be run. usage, if given, receives the processor time the
+// program took.
+struct Usage {
+  double user = 0;
+  double sys = 0;
+};
+
+inline int run(const std::string& program, const std::vector<std::string>& args, const fs::path& dir,
+               const fs::path& out_file, Usage* used = nullptr, const char* err_file = nullptr) {
+  const pid_t pid = spawn(program, args, dir, out_file, err_file);
+  if (pid < 0) return -1;
   int status = 0;
   struct rusage usage {};
   if (wait4(pid, &status, 0, &usage) != pid) return -1;

@@ -90,7 +90,7 @@ bool walk(checker::SequenceImage& image, const mpz_t start, checker::Report& rep
   int u = 0;
   auto found = [&](FindingKind kind, arith::uint prime = 0) {
     if (kind != FindingKind::missing_factor && kind != FindingKind::term_too_large) ++repairs;
-    report.finding(checker::Finding{kind, u, kind == FindingKind::doubly_represented ? record : nullptr, prime});
+    report.finding(checker::Finding{kind, u, checker::quotes_factor(kind) ? record : nullptr, prime});
   };
 
   char* text = mpz_get_str(nullptr, 10, start);
@@ -124,6 +124,12 @@ bool walk(checker::SequenceImage& image, const mpz_t start, checker::Report& rep
       if (kind == checker::SequenceImage::Record::factor) {
         mpz_import(z.factor, static_cast<std::size_t>(record[0] / 2), -1, sizeof(arith::word), 0, 0, record + 1);
         if (mpz_divisible_p(z.nn, z.factor)) {
+          // Below 2^16 it is prime: nn has no prime factor below 257.
+          if (record[0] > 2 && !passes_fermat(z, z.factor)) {
+            found(FindingKind::composite);
+            image.remove();
+            continue;
+          }
           int e = 0;
           do {
             mpz_divexact(z.nn, z.nn, z.factor);

@@ -3,6 +3,7 @@
 #include "arith.h"
 #include "host/command_line.h"
 #include "host/library_environment.h"
+#include "host/program.h"
 
 namespace {
 
@@ -17,10 +18,11 @@ const char kUsage[] =
 }  // namespace
 
 int main(int argc, char** argv) {
+  host::start_program("primegen");
   arith::set_environment(host::library_environment());
   const host::CommandLine line = host::standard_command_line(argc, argv, {}, "primegen", kUsage);
   if (!line.operands.empty())
     host::refuse_command_line("primegen", "unexpected argument '" + line.operands[0] + "'", kUsage);
   arith::generate_primetable(arith::kPrimeCount);
-  return 0;
+  return host::checked_exit_status(0);
 }

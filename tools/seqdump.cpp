@@ -2,10 +2,12 @@
 // ("INDEX . TERM = FACTORS"), as far as the audit's walk reaches and on while
 // a term factors completely without a record.
 // seqdump --summary [--tsv] [-o FILE] DIR|FILE...: one row per sequence
-// about its last term.
+// about its last term, and which sequence of the table it runs into.
 // It only reads: no sequence file, log or run log is ever written.
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -19,6 +21,7 @@
 #include "host/command_line.h"
 #include "host/files.h"
 #include "host/library_environment.h"
+#include "host/program.h"
 #include "text/dump.h"
 #include "text/summary.h"
 
@@ -29,7 +32,8 @@ const char kUsage[] =
     "       seqdump --summary [--tsv] [-o FILE] [--no-size-limit] DIR|FILE.alq...\n"
     "Writes each sequence file as text, one line INDEX . TERM = FACTORS a term,\n"
     "or with --summary one row per sequence about its last term; to standard\n"
-    "output, or to FILE, which is replaced whole. A file of 64000 bytes or more\n"
+    "output, or to FILE, which is replaced whole, and only when every file was\n"
+    "dumped whole; FILE is never a sequence file. A file of 64000 bytes or more\n"
     "is read only with --no-size-limit, as seqaudit reads it.\n";
 
 struct Options {
@@ -64,8 +68,16 @@ std::string file_part(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Whether `path` names a file that seqaudit would audit, by its own name
+// or, for a link, by the name of the file it leads to.
+bool names_sequence_file(const std::string& path) {
+  if (checker::is_sequence_file_name(file_part(path))) return true;
+  char target[PATH_MAX];
+  return ::realpath(path.c_str(), target) != nullptr && checker::is_sequence_file_name(file_part(target));
+}
+
 struct Sequence {
-  std::string start;  // in decimal, as the text writes it
+  text::Number start;
   text::Dump dump;
 };
 
@@ -91,10 +103,8 @@ bool dump_file(const std::string& path, std::size_t size_limit, Sequence& seq) {
     case checker::SequenceImage::Load::ok:
       break;
   }
-  arith::big start;
-  arith::string_to_number(name.c_str(), 10, start);
-  seq.start = text::decimal(start);
-  seq.dump = text::dump_sequence(image, start, checker::printable_name(name));
+  arith::string_to_number(name.c_str(), 10, seq.start.get());
+  seq.dump = text::dump_sequence(image, seq.start.get(), checker::printable_name(name));
   for (const std::string& m : seq.dump.messages) std::fputs(m.c_str(), stderr);
   return true;
 }
@@ -116,13 +126,19 @@ std::vector<std::string> files_of(const std::vector<std::string>& operands) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  host::start_program("seqdump");
   arith::set_environment(host::library_environment());
   const Options o = parse_options(argc, argv);
+  if (!o.output.empty() && names_sequence_file(o.output))
+    host::refuse_command_line("seqdump", "-o " + checker::printable_name(o.output) +
+                                             " names a sequence file; seqdump never writes over one",
+                              kUsage);
   arith::read_primetable();
 
   bool all_right = true;
   std::string out;
   std::vector<text::SummaryRow> rows;
+  text::MergeSearch merges;
   for (const std::string& path : o.summary ? files_of(o.operands) : o.operands) {
     Sequence seq;
     if (!dump_file(path, o.size_limit, seq)) {
@@ -131,19 +147,26 @@ int main(int argc, char** argv) {
     }
     all_right = all_right && !seq.dump.faulty;
     if (o.summary) {
-      if (!seq.dump.lines.empty()) rows.push_back(text::summary_row(seq.start, seq.dump.lines.back()));
+      if (seq.dump.lines.empty()) continue;
+      rows.push_back(text::summary_row(text::decimal(seq.start.get()), seq.dump.lines.back()));
+      merges.add(seq.start.get(), seq.dump.lines);
       continue;
     }
     for (const text::TermLine& line : seq.dump.lines) out += text::format_term_line(line);
   }
-  if (o.summary) out = o.tsv ? text::format_tsv(rows) : text::format_table(rows);
+  if (o.summary) {
+    text::note_merges(merges, rows);
+    out = o.tsv ? text::format_tsv(rows) : text::format_table(rows);
+  }
 
   if (o.output.empty()) {
     std::fputs(out.c_str(), stdout);
+  } else if (!all_right) {
+    // A part of the text in place of a whole one would pass for all of it.
+    std::fprintf(stderr, "%s is left as it was: not every file could be dumped whole\n", o.output.c_str());
   } else if (!host::write_file_atomically(o.output, out, false)) {
     std::fprintf(stderr, "Couldn't write %s: %s\n", o.output.c_str(), std::strerror(errno));
     return 1;
   }
-  std::fflush(stdout);
-  return all_right ? 0 : 1;
+  return host::checked_exit_status(all_right ? 0 : 1);
 }

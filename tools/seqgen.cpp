@@ -35,6 +35,7 @@
 #include "host/files.h"
 #include "host/keyboard.h"
 #include "host/library_environment.h"
+#include "host/program.h"
 #include "host/status_line.h"
 #include "host/stop_signals.h"
 
@@ -434,6 +435,7 @@ Sequence begin_extension(const std::string& path, std::size_t size_limit, std::s
 }  // namespace
 
 int main(int argc, char** argv) {
+  host::start_program("seqgen");
   host::catch_stop_signals();
   // Whatever the library shows as it goes belongs on the status line, and
   // whatever it asks about stopping is the user's to answer.
@@ -450,7 +452,7 @@ int main(int argc, char** argv) {
   const int first = s.next;
   if (request.extend && first >= request.terms) {
     std::printf("%s covers %s already; it is left as it was\n", file_name.c_str(), plural(first, "term").c_str());
-    return 0;
+    return host::checked_exit_status(0);
   }
 
   const bool stopped = continue_sequence(s, request.terms, request.effort, request.size_limit);
@@ -469,12 +471,16 @@ int main(int argc, char** argv) {
 
   const std::string bytes = checker::image_bytes(s.image);
   if (request.extend) {
-    // Whatever changed the file meanwhile is not overwritten.
-    std::string now;
-    if (host::read_regular_file(file_name, request.size_limit, now) != host::ReadResult::ok || now != old_bytes)
-      fail("%s changed while it was extended; it is left as it is\n", file_name);
-  }
-  if (!host::write_file_atomically(file_name, bytes, !request.extend)) {
+    // Whatever changed the file since it was read is not overwritten.
+    switch (host::replace_if_unchanged(file_name, old_bytes, bytes)) {
+      case host::ReplaceResult::replaced:
+        break;
+      case host::ReplaceResult::changed:
+        fail("%s changed while it was extended; it is left as it is\n", file_name);
+      case host::ReplaceResult::failed:
+        fail("Couldn't write %s\n", file_name);
+    }
+  } else if (!host::write_file_atomically(file_name, bytes, true)) {
     if (errno == EEXIST) fail("%s exists already; it is not overwritten\n", file_name);
     fail("Couldn't write %s\n", file_name);
   }
@@ -485,5 +491,5 @@ int main(int argc, char** argv) {
     std::printf("the last with records is term %d\n", s.last_with_records);
   }
   if (signal != 0) host::end_by_signal(signal);
-  return 0;
+  return host::checked_exit_status(0);
 }

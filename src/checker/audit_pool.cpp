@@ -70,7 +70,7 @@ FileAudit RecordedReport::replay(Report& to) {
           to.term(e->u);
           break;
         case Kind::finding:
-          if (e->finding.kind == FindingKind::doubly_represented) e->finding.factor = e->factor;
+          if (quotes_factor(e->finding.kind)) e->finding.factor = e->factor;
           to.finding(e->finding);
           break;
         case Kind::end:

@@ -40,7 +40,7 @@ class RecordedReport : public Report {
     Kind kind;
     int u = 0;
     Finding finding{};
-    arith::big factor{};  // doubly_represented: the factor, which the walk keeps only during the call
+    arith::big factor{};  // the factor a finding quotes, which the walk keeps only during the call
   };
   void push(const Event& event);
 

@@ -13,6 +13,9 @@ namespace {
 // Written by the committing thread only.
 bool unwritten = false;
 long findings = 0;
+// Whether the check log of the working directory has had its cut line
+// finished: once is enough, since a line this run cannot write ends it.
+bool check_log_finished = false;
 
 // The run log takes a line for every file, so it stays open between them.
 host::OpenLog run_log(kRunLog);
@@ -31,6 +34,10 @@ void append_or_end(const char* log, const std::string& line) {
 
 void log_finding(const std::string& line) {
   ++findings;
+  if (!unwritten && !check_log_finished) {
+    if (!host::finish_cut_line(kCheckLog)) unwritable(kCheckLog);
+    check_log_finished = true;
+  }
   append_or_end(kCheckLog, line);
 }
 
@@ -40,6 +47,7 @@ void log_visit(const std::string& file_name) {
 }
 
 void close_run_log() {
+  check_log_finished = false;  // the next directory has a check log of its own
   if (!run_log.close()) unwritable(kRunLog);
 }
 

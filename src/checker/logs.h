@@ -3,6 +3,8 @@
 // Each line is on disk before the program goes on; when one cannot be
 // written the program ends at once, so that no repair is ever written back
 // without its line in the check log.
+// A log's last line that a full disk or a killed run cut short is finished
+// before this run's first line.
 #pragma once
 
 #include <string>
@@ -19,7 +21,8 @@ void log_finding(const std::string& line);
 void log_visit(const std::string& file_name);
 
 // Closes the run log, kept open between visits, before the working directory
-// changes and at the end of the run; ends the program as a line that cannot
+// changes and at the end of the run (the logs of the next directory are then
+// looked at afresh); ends the program as a line that cannot
 // be written does when the close fails.
 void close_run_log();
 

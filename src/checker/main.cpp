@@ -4,8 +4,10 @@
 #include "checker/batch.h"
 #include "checker/run_options.h"
 #include "host/library_environment.h"
+#include "host/program.h"
 
 int main(int argc, char** argv) {
+  host::start_program("seqaudit");
   arith::set_environment(host::library_environment());
-  return checker::run_batch(checker::run_options(argc, argv));
+  return host::checked_exit_status(checker::run_batch(checker::run_options(argc, argv)));
 }

@@ -6,17 +6,24 @@ namespace checker {
 
 namespace {
 
+std::string decimal(const arith::word* x) {
+  arith::text_buffer text;
+  return arith::number_to_string(x, 10, text);
+}
+
 // The message of a finding, as the console or as the check log words it.
 std::string message(const Finding& finding, bool for_log) {
   switch (finding.kind) {
     case FindingKind::not_dividing:
       return " Factor which doesn't divide removed\n";
-    case FindingKind::doubly_represented: {
+    case FindingKind::doubly_represented:
       if (!for_log) return " Doubly represented factor removed\n";
-      arith::text_buffer text;
-      return std::string(" Doubly represented factor (") + arith::number_to_string(finding.factor, 10, text) +
-             ") removed\n";
-    }
+      return " Doubly represented factor (" + decimal(finding.factor) + ") removed\n";
+    // Shown with its value on the console as well: unlike a second copy,
+    // its removal changes the factorisation the file gave, and with it
+    // every later term.
+    case FindingKind::composite:
+      return " Composite factor removed (" + decimal(finding.factor) + ")\n";
     case FindingKind::malformed:
       return " Malformed record removed\n";
     case FindingKind::inserted:
@@ -32,6 +39,10 @@ std::string message(const Finding& finding, bool for_log) {
 }
 
 }  // namespace
+
+bool quotes_factor(FindingKind kind) {
+  return kind == FindingKind::doubly_represented || kind == FindingKind::composite;
+}
 
 std::string console_text(const Finding& finding) { return message(finding, false); }
 

@@ -13,6 +13,8 @@ namespace checker {
 enum class FindingKind {
   not_dividing,        // a stored factor that does not divide its term: removed
   doubly_represented,  // a stored factor already divided out: removed
+  composite,           // a stored factor above 2^16 that divides what is left of
+                       // its term but fails the Fermat test: removed
   malformed,           // a record that holds no factor: removed
   inserted,            // a prime from 257 to 65521 missing from the file: inserted
   missing_factor,      // a composite part without a factor below 65536: the walk stops
@@ -23,11 +25,15 @@ enum class FindingKind {
 struct Finding {
   FindingKind kind;
   int term;  // the term index; 0 for not_a_start_number
-  // doubly_represented: the factor (a big, valid during the call); else null.
+  // The factor (a big, valid during the call) where quotes_factor(kind);
+  // else null.
   const arith::word* factor = nullptr;
   // inserted: the prime; else 0.
   arith::uint prime = 0;
 };
+
+// Whether a finding of this kind names the factor of its record.
+bool quotes_factor(FindingKind kind);
 
 // The text shown on the console after the start number and term index: it
 // begins with a blank and ends in "\n". For not_a_start_number it follows the
@@ -55,8 +61,8 @@ class Report {
 // Where an entry of a term's factor list came from.
 enum class FactorOrigin {
   small_prime,  // a prime below 256, found by trial division
-  stored,       // a record of the file, accepted (prime, unless the file
-                // stored a composite factor)
+  stored,       // a record of the file, accepted: below 2^16 a prime, above
+                // it one that passed the Fermat test
   inserted,     // a prime from 257 to 65521 found by trial division
   last,         // the probable prime left over, which no record stands for
 };

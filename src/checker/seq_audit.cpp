@@ -1,6 +1,9 @@
 #include "checker/seq_audit.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <string>
 
 #include "checker/audit_report.h"
 #include "checker/sequence_files.h"
@@ -52,6 +55,12 @@ void settle(const std::string& file_name, const FileAudit& audit, bool write_bac
     case FileAudit::Read::too_large:
       if (limit == audit_size_limit(false)) {
         std::printf("Error: buffer too small\n");
+        // Standard output keeps its message as it always was; the file that
+        // ended the run, and the way to audit it, are told on standard error.
+        struct stat st;
+        const std::string size = ::stat(file_name.c_str(), &st) == 0 ? std::to_string(st.st_size) : "64000 or more";
+        std::fprintf(stderr, "seqaudit: %s is %s bytes; --no-size-limit audits files up to %zu MiB\n",
+                     shown.c_str(), size.c_str(), audit_size_limit(true) >> 20);
       } else {
         std::printf("Error: %s is %zu MiB or more, too large to audit\n", shown.c_str(), limit >> 20);
       }

@@ -28,6 +28,8 @@ class Walker {
   // to the term's factor list.
   void small_primes();
   void stored_records();
+  // Whether factor_, which divides nn, passes for a prime.
+  bool probably_prime_divisor() const;
   // False when a composite part without a factor below 65536 is left.
   bool trial_division();
   void last_factor();
@@ -63,13 +65,19 @@ void Walker::add_factor(FactorOrigin origin, const word* quotient) {
 
 void Walker::found(FindingKind kind, uint prime) {
   if (kind != FindingKind::missing_factor && kind != FindingKind::term_too_large) ++repairs_;
-  report_.finding(Finding{kind, u_, kind == FindingKind::doubly_represented ? factor_ : nullptr, prime});
+  report_.finding(Finding{kind, u_, quotes_factor(kind) ? factor_ : nullptr, prime});
 }
 
 void Walker::small_primes() {
   const int first = c_;
   arith::reduce_small_primes(arith::small_prime_divisors(n_), nn_, p_, alfa_, &c_);
   for (int i = first; i < c_; ++i) origin_[i] = FactorOrigin::small_prime;
+}
+
+bool Walker::probably_prime_divisor() const {
+  // nn has no prime factor below 257, so a composite divisor of it is at
+  // least 257^2: one of a single limb is prime, and is not tested.
+  return factor_[0] == 2 || primtest_Fermat(factor_) != 0;
 }
 
 void Walker::stored_records() {
@@ -83,7 +91,15 @@ void Walker::stored_records() {
     if (record == SequenceImage::Record::factor) {
       arith::udiv(nn_, factor_, qh_, rh_);
       if (is_zero(rh_)) {
-        add_factor(FactorOrigin::stored, qh_);
+        if (probably_prime_divisor()) {
+          add_factor(FactorOrigin::stored, qh_);
+        } else {
+          // Taken as a prime it would make every later term wrong; once it
+          // is gone, trial division finds what it stood for, or the walk
+          // stops at a missing factor and the file stays as it was.
+          found(FindingKind::composite);
+          image_.remove();
+        }
         continue;
       }
       arith::udiv(n_, factor_, qh_, rh_);

@@ -1,6 +1,7 @@
 #include "fatal.h"
 
 #include "keyboard.h"
+#include "program.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,10 +9,7 @@
 
 namespace host {
 
-void fatal_exit(int status) {
-  std::fflush(stdout);
-  std::exit(status);
-}
+void fatal_exit(int status) { std::exit(checked_exit_status(status)); }
 
 void abort_program() {
   std::fflush(stdout);

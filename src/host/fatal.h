@@ -5,7 +5,8 @@
 namespace host {
 
 // Ends the program with `status`, running exit handlers (so a terminal put into
-// raw mode is restored).
+// raw mode is restored); with 1 instead when standard output could not be
+// written (checked_exit_status).
 [[noreturn]] void fatal_exit(int status);
 
 // Abnormal termination with status 3: no exit handlers run.

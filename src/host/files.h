@@ -96,9 +96,17 @@ void remove_abandoned_temporaries(const std::string& dir);
 // the line was written and the file closed cleanly.
 bool append_line(const std::string& path, const std::string& line);
 
+// Appends a line end to the log at `path` when it does not end in one: a
+// line that a full disk, a file-size limit or a killed run cut short is
+// finished, so that the next line appended is not glued to it. Only the
+// last byte is read. True when the log is missing, empty, ended in a line
+// end or got one.
+bool finish_cut_line(const std::string& path);
+
 // A log that takes many lines in a row: opened as append_line opens it at
-// the first line after construction or close(), then one write per line, so
-// each line is in the file as soon as append returns.
+// the first line after construction or close(), its cut line finished as
+// finish_cut_line does, then one write per line, so each line is in the file
+// as soon as append returns.
 class OpenLog {
  public:
   explicit OpenLog(std::string path) : path_(std::move(path)) {}

@@ -3,9 +3,12 @@
 // term, the guide is 2^a times the primes of 2^(a+1) - 1 that divide the
 // term, each with its exponent in the term; the class is a minus the sum,
 // over the guide's odd primes p whose exponent e is odd, of
-// v2(p + 1) + v2((e + 1) / 2). A driver is a guide whose class, with every
-// guide prime taken to the first power, is at most 1: the sequence tends to
-// keep it.
+// v2(p + 1) + v2((e + 1) / 2), which is a - v2(sigma(v)) for the guide
+// 2^a * v. A driver, a guide that sequences keep for long stretches, is a
+// guide 2^a * v where v divides 2^(a+1) - 1, exponents included, and 2^a
+// divides sigma(v) (Guy and Selfridge). These are 2 * 3, 2^2 * 7,
+// 2^3 * 3 * 5, 2^4 * 31, 2^5 * 3 * 7, 2^9 * 3 * 11 * 31 and the perfect
+// numbers' forms 2^(p-1) * (2^p - 1).
 #pragma once
 
 #include <string>

@@ -69,4 +69,13 @@ SequenceText read_sequence_text(const std::string& bytes) {
   return seq;
 }
 
+bool first_term(const std::string& bytes, Number& term) {
+  if (bytes.find('\0') != std::string::npos) return false;
+  const std::vector<RawLine> raw = term_lines_of(bytes);
+  TermLine line;
+  if (raw.empty() || !parse_term_line(raw[0].text, line).empty()) return false;
+  term = line.term;
+  return true;
+}
+
 }  // namespace text

@@ -29,4 +29,9 @@ struct SequenceText {
 // complete.
 SequenceText read_sequence_text(const std::string& bytes);
 
+// The term of the text's first line, as read_sequence_text reads it, without
+// verifying anything: what names the sequence file of a text before the
+// text's long verification. False when that line is not of the format.
+bool first_term(const std::string& bytes, Number& term);
+
 }  // namespace text

@@ -45,6 +45,15 @@ SummaryRow summary_row(const std::string& start, const TermLine& last) {
   return row;
 }
 
+void note_merges(const MergeSearch& search, std::vector<SummaryRow>& rows) {
+  const std::vector<std::optional<Merge>> merges = search.merges();
+  for (std::size_t i = 0; i < rows.size() && i < merges.size(); ++i) {
+    if (!merges[i]) continue;
+    rows[i].merged_into = rows[merges[i]->into].start;
+    rows[i].merged_at = merges[i]->at;
+  }
+}
+
 std::string format_table(const std::vector<SummaryRow>& rows) {
   std::size_t start = 6, index = 5, digits = 3, factors = 0, guide = 0;
   for (const SummaryRow& r : rows) {
@@ -60,17 +69,24 @@ std::string format_table(const std::vector<SummaryRow>& rows) {
                        ". sz " + padded(std::to_string(r.digits), digits, true) + " " +
                        padded(r.factors, factors, false) + "  guide " + padded(r.guide, guide, false) +
                        "  class " + padded(std::to_string(r.cls), 2, true);
-    if (r.driver) line += "  driver";
+    // The merge column is aligned; a row ends at its last word.
+    const std::string driver = "  driver";
+    if (r.driver) line += driver;
+    if (!r.merged_into.empty()) {
+      if (!r.driver) line += std::string(driver.size(), ' ');
+      line += "  merged into " + r.merged_into + " at " + std::to_string(r.merged_at);
+    }
     out += line + "\n";
   }
   return out;
 }
 
 std::string format_tsv(const std::vector<SummaryRow>& rows) {
-  std::string out = "start\tindex\tdigits\tfactors\tguide\tclass\tdriver\n";
+  std::string out = "start\tindex\tdigits\tfactors\tguide\tclass\tdriver\tmerged\n";
   for (const SummaryRow& r : rows) {
     out += r.start + "\t" + std::to_string(r.index) + "\t" + std::to_string(r.digits) + "\t" + r.factors + "\t" +
-           r.guide + "\t" + std::to_string(r.cls) + "\t" + (r.driver ? "yes" : "no") + "\n";
+           r.guide + "\t" + std::to_string(r.cls) + "\t" + (r.driver ? "yes" : "no") + "\t" +
+           (r.merged_into.empty() ? "" : r.merged_into + ":" + std::to_string(r.merged_at)) + "\n";
   }
   return out;
 }

@@ -4,6 +4,7 @@
 // says it must be.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 
@@ -82,13 +83,25 @@ TEST(Walk, FactorsOfThe276Sequence) {
        as_is,
        "276:47 Doubly represented factor removed\n276:59\n",
        "276:47 Doubly represented factor (263) removed\n"},
-      // A stored composite is taken as if it were prime, which makes the
-      // next term wrong: so only in the last term walked.
-      {"a factor of an accepted one",
+      // A stored composite that divides what is left of its term is taken
+      // out before it can stand for a prime; one that divides only the term
+      // is doubly represented like any factor divided out already.
+      {"composite before one of its factors: removed, the factor accepted",
        [](Records& r) { r[59] = {ordinary(59, mpz_class(42727) * 1166441), ordinary(59, 42727)}; },
-       [](Records& r) { r[59] = {ordinary(59, mpz_class(42727) * 1166441)}; },
+       as_is,
+       "276:59 Composite factor removed (49838524607)\n276:59\n",
+       "276:59 Composite factor removed (49838524607)\n"},
+      {"composite after one of its factors: doubly represented",
+       [](Records& r) { r[59] = {ordinary(59, 42727), ordinary(59, mpz_class(42727) * 1166441)}; },
+       as_is,
        "276:59 Doubly represented factor removed\n276:59\n",
-       "276:59 Doubly represented factor (42727) removed\n"},
+       "276:59 Doubly represented factor (49838524607) removed\n"},
+      {"composite of two primes above 2^16: removed, then missing, nothing written",
+       [](Records& r) { r[58] = {ordinary(58, mpz_class(97379) * 511787)}; },
+       nullptr,
+       "276:58 Composite factor removed (49837306273)\n276:58 Missing factor > 2^16 (file left as it was)\n"
+       "276:58\n",
+       "276:58 Composite factor removed (49837306273)\n276:58 Missing factor > 2^16\n"},
       {"factor that does not divide, records after it still read",
        [](Records& r) { r[36].insert(r[36].begin(), ordinary(36, 65521)); },
        as_is,
@@ -278,6 +291,10 @@ TEST(Walk, ConstructedStartNumbers) {
            ":0 Factor inserted: 1009\n" + mpz_class(263 * 1009 * q).get_str() + ":0\n",
        mpz_class(263 * 1009 * q).get_str() + ":0 Factor inserted: 263\n" + mpz_class(263 * 1009 * q).get_str() +
            ":0 Factor inserted: 1009\n"},
+      // 197633 = 257 * 769 passes the Fermat test to base 101, which is the
+      // test a stored factor gets, as the last factor does.
+      {"stored Fermat pseudoprime: taken as a prime", 2 * 197633, ordinary(0, 197633), ordinary(0, 197633),
+       "395266:0\n", ""},
       {"extended record kept", 2 * p, extended(0, p), extended(0, p), s2p + ":0\n", ""},
       {"extended record with zero top limbs kept", 2 * p, extended(0, p, 40), extended(0, p, 40), s2p + ":0\n",
        ""},
@@ -312,6 +329,68 @@ TEST(Walk, ConstructedStartNumbers) {
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(dir.has("checklog.txt") ? dir.get("checklog.txt") : "", c.log);
     EXPECT_EQ(dir.get(name), word_bytes(c.expected));
+  }
+}
+
+// The file seqgen writes for 42311966 over 37 terms, with one record of a
+// term replaced by the product of two primes of that term. Taken as a prime,
+// such a record made every later term wrong, and the audit rewrote the file
+// to that wrong sequence: every other record removed as not dividing, the
+// wrong sequence's primes inserted, and the next run found it clean.
+TEST(Walk, CompositeRecordsAreRemovedAndTheirPrimesFound) {
+  const mpz_class start = 42311966;
+  const std::vector<mpz_class> terms = checkertest::aliquot_terms(start, 37);
+  ASSERT_EQ(terms[0], mpz_class(2) * 257 * 263 * 313);
+  ASSERT_EQ(terms[24], mpz_class(4) * 3 * 7 * 409 * 111031);
+  const Records clean = checkertest::stored_records(start, 37);
+  ASSERT_EQ(clean.at(0), (std::vector<Words>{ordinary(0, 257), ordinary(0, 263)}));
+  ASSERT_EQ(clean.at(24), std::vector<Words>{ordinary(24, 409)});
+  ASSERT_EQ(clean.rbegin()->first, 36);
+
+  struct Case {
+    const char* what;
+    std::function<void(Records&)> damage;
+    // The expected file from the clean one.
+    std::function<void(Records&)> expected;
+    std::string out;
+    std::string log;
+  };
+  const Case cases[] = {
+      // Once the composite is gone, what is left of term 0 is 257 * 263 *
+      // 313, and trial division inserts every prime below 2^16 of it, the
+      // largest too, which seqgen leaves to be found as the last factor.
+      {"two primes below 2^16 as one record: every prime of the rest inserted",
+       [](Records& r) { r[0] = {ordinary(0, 67591)}; },
+       [](Records& r) { r[0].push_back(ordinary(0, 313)); },
+       "42311966:0 Composite factor removed (67591)\n42311966:0 Factor inserted: 257\n"
+       "42311966:0 Factor inserted: 263\n42311966:0 Factor inserted: 313\n42311966:36\n",
+       "42311966:0 Composite factor removed (67591)\n42311966:0 Factor inserted: 257\n"
+       "42311966:0 Factor inserted: 263\n42311966:0 Factor inserted: 313\n"},
+      // 111031 is then the last factor, which needs no record.
+      {"a stored prime times the prime above 2^16 left over: the stored one inserted",
+       [](Records& r) { r[24] = {ordinary(24, mpz_class(409) * 111031)}; },
+       as_is,
+       "42311966:24 Composite factor removed (45411679)\n42311966:24 Factor inserted: 409\n42311966:36\n",
+       "42311966:24 Composite factor removed (45411679)\n42311966:24 Factor inserted: 409\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Records damaged = clean;
+    c.damage(damaged);
+    Workdir dir;
+    dir.put("42311966.alq", file_bytes(damaged));
+    RunResult r = dir.run();
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(dir.get("checklog.txt"), c.log);
+    // Every record seqgen wrote is there again.
+    Records expected = clean;
+    c.expected(expected);
+    EXPECT_EQ(dir.get("42311966.alq"), file_bytes(expected));
+    ::unlink((dir / "checklog.txt").c_str());
+    r = dir.run();
+    EXPECT_EQ(r.out, "42311966:36\n");
+    EXPECT_FALSE(dir.has("checklog.txt"));
   }
 }
 

@@ -82,7 +82,7 @@ TEST(DryRun, PrintsWhatTheRunPrintsAndLeavesEveryByte) {
       const RunResult r = run_with(dry, args);
       EXPECT_EQ(r.status, row.status);
       EXPECT_EQ(r.out, would.out);
-      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(r.err, would.err);
       EXPECT_EQ(snapshot(dry), before);
     }
     EXPECT_EQ(would.status, row.status == 1 ? 1 : 0);

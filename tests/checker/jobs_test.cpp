@@ -37,7 +37,8 @@ Files collection() {
   };
   // A record removed, one stored twice, one that divides nothing, a small
   // prime stored, a record tagged for another term, a record above 2^16 left
-  // out (not found again: the file is left as it was), a record of no limbs.
+  // out (not found again: the file is left as it was), a record of no limbs,
+  // a record of the product of two primes (the composite's value is quoted).
   damaged("2010", [](Records& r) { r.at(40).clear(); });
   damaged("2040", [](Records& r) { r.at(21).push_back(r.at(21).front()); });
   damaged("2046", [](Records& r) { r.at(37).insert(r.at(37).begin(), checkertest::ordinary(37, 65521)); });
@@ -45,6 +46,7 @@ Files collection() {
   damaged("2082", [](Records& r) { r.at(30).push_back(checkertest::ordinary(7, 263)); });
   damaged("2094", [](Records& r) { r.at(65).clear(); });
   damaged("2012", [](Records& r) { r[0].insert(r[0].begin(), Words{0, 0}); });
+  damaged("2088", [](Records& r) { r.at(25) = {checkertest::ordinary(25, 349 * 2707)}; });
   files.at("2030.alq") += '\x07';  // an odd last byte
   files["0276.alq"] = "";
   files["265367.ALQ"] = "";
@@ -130,7 +132,7 @@ TEST(Jobs, ACollectionIsAuditedAsWithoutJobs) {
   const std::string log = alone.dirs.at(".").at("checklog.txt");
   for (const char* line : {"2010:40 Factor inserted: 397", "2040:21 Doubly represented", "2046:37 Factor which doesn't",
                            "2058:16 Doubly represented factor (2)", "2094:65 Missing factor", "2012:0 Malformed",
-                           "abc:0 Not a start"})
+                           "2088:25 Composite factor removed (944743)", "abc:0 Not a start"})
     EXPECT_NE(log.find(line), std::string::npos) << line;
   expect_the_same_with_jobs({{".", files}}, 0);
 }

@@ -106,6 +106,34 @@ TEST(SizeLimit, MissingSmallPrimesAreInsertedIntoALongFile) {
   EXPECT_EQ(count_of(copies, "\n"), 999 * kept);
 }
 
+TEST(SizeLimit, TheFileThatEndsTheRunIsNamedWithTheOptionThatAuditsIt) {
+  // Standard output keeps the message it always had; standard error says
+  // which file it was, the same under -j.
+  const std::string big = filler(71234);
+  for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"-j", "4"}}) {
+    SCOPED_TRACE(args.size());
+    Workdir dir;
+    dir.put("265367.alq", "");
+    dir.put("7.alq", big);
+    dir.put("9.alq", "");
+    RunResult r = run_with(dir, args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out,
+              "265367:0 Factor inserted: 263\n265367:0 Factor inserted: 1009\n265367:0\nError: buffer too small\n");
+    EXPECT_EQ(r.err, "seqaudit: 7.alq is 71234 bytes; --no-size-limit audits files up to 64 MiB\n");
+    EXPECT_EQ(dir.get("deb.txt"), "265367.alq\n7.alq\n");
+    EXPECT_EQ(dir.get("7.alq"), big);
+
+    std::vector<std::string> lifted = args;
+    lifted.push_back("--no-size-limit");
+    r = run_with(dir, lifted);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "265367:0\n7:0\n9:0\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(dir.get("7.alq"), big);
+  }
+}
+
 TEST(SizeLimit, TheCapThatProtectsMemory) {
   const std::size_t cap = checker::kNoSizeLimitBytes;
   Workdir dir;

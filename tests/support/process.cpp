@@ -65,8 +65,20 @@ RunResult run(const std::string& program, const RunOptions& options) {
     dup2(in[0], STDIN_FILENO);
     close(out[0]); close(out[1]); close(err[0]); close(err[1]); close(in[0]); close(in[1]);
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
+    if (!options.output_file.empty()) {
+      int fd = open(options.output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0) _exit(126);
+      close(fd);
+    }
+    if (options.output_reader_gone) {
+      int gone[2];
+      if (pipe(gone) != 0 || dup2(gone[1], STDOUT_FILENO) < 0) _exit(126);
+      close(gone[0]);
+      close(gone[1]);
+      signal(SIGPIPE, SIG_IGN);
+    }
     if (options.file_size_limit) {
-      signal(SIGXFSZ, SIG_IGN);
+      signal(SIGXFSZ, SIG_DFL);
       struct rlimit rl{static_cast<rlim_t>(*options.file_size_limit),
                        static_cast<rlim_t>(*options.file_size_limit)};
       if (setrlimit(RLIMIT_FSIZE, &rl) != 0) _exit(126);

@@ -19,9 +19,16 @@ struct RunResult {
 struct RunOptions {
   std::string cwd;                      // working directory ("" = inherited)
   std::vector<std::string> args;        // arguments after the program name
-  std::optional<long> file_size_limit;  // RLIMIT_FSIZE in bytes, SIGXFSZ ignored
+  // RLIMIT_FSIZE in bytes, its signal at the default that ends the program,
+  // as a shell's `ulimit -f` leaves it.
+  std::optional<long> file_size_limit;
   bool as_nobody = false;               // drop to the unprivileged user when root
   std::string input;                    // standard input (a pipe, then closed)
+  // Instead of being captured, standard output goes to this file (such as
+  // /dev/full), or with `output_reader_gone` to a pipe nobody reads any
+  // more, SIGPIPE ignored so that a write fails instead of ending the program.
+  std::string output_file;
+  bool output_reader_gone = false;
 };
 
 // Runs `program` (a path) and waits for it.

@@ -3,6 +3,8 @@
 // class of a term, the summary row, and the limits of the records.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "checker/seq_audit.h"
 #include "checker/sequence_file.h"
 #include "support/numbers.h"
@@ -11,6 +13,7 @@
 #include "text/sequence_records.h"
 #include "text/summary.h"
 #include "text/term_line.h"
+#include "text/text_support.h"
 
 namespace {
 
@@ -119,7 +122,11 @@ TEST(LineCheck, NextTermIsTheDivisorSumLessTheTerm) {
   }
 }
 
-TEST(Guide, ClassOfAHandTable) {
+// The drivers 2^a * v for a up to 12.
+const std::set<std::string> kDriversTo2To12 = {"2 * 3",       "2^2 * 7",   "2^3 * 3 * 5",       "2^4 * 31",
+                                               "2^5 * 3 * 7", "2^6 * 127", "2^9 * 3 * 11 * 31", "2^12 * 8191"};
+
+TEST(Guide, ClassAndDriverOfAHandTable) {
   struct Case {
     const char* factors;
     const char* guide;
@@ -127,17 +134,34 @@ TEST(Guide, ClassOfAHandTable) {
     bool driver;
   };
   const Case cases[] = {
+      // The drivers, each with a rest that is not part of the guide.
+      {"2 * 3 * 5", "2 * 3", -1, true},
+      {"2^2 * 7 * 11", "2^2 * 7", -1, true},
       {"2^3 * 3 * 5", "2^3 * 3 * 5", 0, true},
-      {"2^2 * 7", "2^2 * 7", -1, true},
-      {"2^5 * 3^2 * 7", "2^5 * 3^2 * 7", 2, true},
+      {"2^4 * 31 * 37", "2^4 * 31", -1, true},
       {"2^5 * 3 * 7", "2^5 * 3 * 7", 0, true},
-      {"2^2 * 5 * 7^2 * 13", "2^2 * 7^2", 2, true},
-      {"2 * 3", "2 * 3", -1, true},
-      {"2 * 5 * 11", "2", 1, true},
+      {"2^6 * 127", "2^6 * 127", -1, true},
+      {"2^9 * 3 * 11 * 31 * 41", "2^9 * 3 * 11 * 31", 0, true},
+      {"2^12 * 8191", "2^12 * 8191", -1, true},
+      {"2^16 * 5 * 131071", "2^16 * 131071", -1, true},
+      {"2^30 * 2147483647", "2^30 * 2147483647", -1, true},
+      {"2^60 * 3 * 2305843009213693951", "2^60 * 2305843009213693951", -1, true},
+      // No guide prime: 2 divides no sigma(1).
+      {"2 * 5 * 11", "2", 1, false},
       {"2^2 * 3 * 5", "2^2", 2, false},
-      // v2(3 + 1) + v2((3 + 1) / 2) for 3^3, v2(5 + 1) for 5.
-      {"2^3 * 3^3 * 5 * 17", "2^3 * 3^3 * 5", 3 - 3 - 1, true},
       {"2^4 * 3 * 5 * 17", "2^4", 4, false},  // 2^5 - 1 = 31
+      // A square of a guide prime that 2^(a+1) - 1 holds only once.
+      {"2 * 3^2 * 5", "2 * 3^2", 1, false},
+      {"2^2 * 5 * 7^2 * 13", "2^2 * 7^2", 2, false},
+      // v2(3 + 1) + v2((3 + 1) / 2) for 3^3: class below 1 all the same.
+      {"2^3 * 3^3 * 5 * 17", "2^3 * 3^3 * 5", 3 - 3 - 1, false},
+      {"2^5 * 3^3 * 7", "2^5 * 3^3 * 7", 5 - 3 - 3, false},
+      // v divides 2^(a+1) - 1, but sigma(v) has too few factors 2.
+      {"2^3 * 3 * 11", "2^3 * 3", 1, false},
+      {"2^3 * 5 * 7", "2^3 * 5", 2, false},
+      {"2^5 * 3^2 * 7", "2^5 * 3^2 * 7", 2, false},
+      {"2^5 * 7 * 11", "2^5 * 7", 2, false},
+      {"2^9 * 3 * 31", "2^9 * 3 * 31", 2, false},
       {"3^2 * 5", "1", 0, false},  // odd: no guide
   };
   for (const Case& c : cases) {
@@ -146,6 +170,56 @@ TEST(Guide, ClassOfAHandTable) {
     EXPECT_EQ(g.cls, c.cls) << c.factors;
     EXPECT_EQ(g.driver, c.driver) << c.factors;
   }
+}
+
+TEST(Guide, NoDriversButTheKnownOnesUpTo2To12) {
+  // Every guide of 2^a for a up to 12: the primes of 2^(a+1) - 1, any of
+  // them, each to the power 1, 2 or 3. Only the eight known drivers of
+  // those powers of 2 are marked.
+  const std::vector<std::vector<const char*>> mersenne_primes = {
+      {"3"},  {"7"},  {"3", "5"},          {"31"},       {"3", "7"},  {"127"},
+      {"3", "5", "17"}, {"7", "73"}, {"3", "11", "31"}, {"23", "89"}, {"3", "5", "7", "13"}, {"8191"},
+  };
+  std::set<std::string> marked;
+  int guides = 0;
+  for (std::size_t k = 0; k < mersenne_primes.size(); ++k) {
+    const int a = static_cast<int>(k) + 1;
+    const std::vector<const char*>& primes = mersenne_primes[k];
+    // Each prime's exponent 0 to 3, as the digits of a number in base 4.
+    int choices = 1;
+    for (std::size_t i = 0; i < primes.size(); ++i) choices *= 4;
+    for (int choice = 0; choice < choices; ++choice) {
+      std::string factors = a == 1 ? "2" : "2^" + std::to_string(a);
+      for (int i = 0, rest = choice; i < static_cast<int>(primes.size()); ++i, rest /= 4) {
+        if (rest % 4 == 0) continue;
+        factors.append(" * ").append(primes[i]);
+        if (rest % 4 > 1) factors.append("^").append(std::to_string(rest % 4));
+      }
+      const text::Guide g = text::guide_of(parsed("0 . 1 = " + factors).factors);
+      EXPECT_EQ(text::format_guide(g), factors);
+      if (g.driver) marked.insert(factors);
+      ++guides;
+    }
+  }
+  EXPECT_EQ(guides, 4 + 4 + 16 + 4 + 16 + 4 + 64 + 16 + 64 + 16 + 256 + 4);
+  EXPECT_EQ(marked, kDriversTo2To12);
+}
+
+TEST(Guide, OnTheSamplesOnlyTheKnownDriversAreMarked) {
+  // Every term of the sample sequences. 1248 and 2058 pass through guides
+  // such as 2 and 2^3 * 3, of class 1, that are no drivers.
+  int marked = 0;
+  int low_class_unmarked = 0;
+  for (const texttest::Sample& s : texttest::kSamples) {
+    for (const std::string& line : texttest::lines_of(texttest::sample(s.file))) {
+      const text::Guide g = text::guide_of(parsed(line).factors);
+      EXPECT_EQ(g.driver, kDriversTo2To12.count(text::format_guide(g)) == 1) << s.file << ": " << line;
+      marked += g.driver ? 1 : 0;
+      if (!g.driver && !g.factors.empty() && g.cls <= 1) ++low_class_unmarked;
+    }
+  }
+  EXPECT_GT(marked, 0);
+  EXPECT_GT(low_class_unmarked, 0);
 }
 
 TEST(Summary, RowsAlignedAndTabSeparated) {
@@ -163,10 +237,10 @@ TEST(Summary, RowsAlignedAndTabSeparated) {
             "  2010   149. sz  26 2^2 * 7 * P25         guide 2^2 * 7  class -1  driver\n"
             "   138   176. sz   2 59                    guide 1        class  0\n");
   EXPECT_EQ(text::format_tsv(rows),
-            "start\tindex\tdigits\tfactors\tguide\tclass\tdriver\n"
-            "276\t300\t25\t2^2 * 3^2 * 29 * C22\t2^2\t2\tno\n"
-            "2010\t149\t26\t2^2 * 7 * P25\t2^2 * 7\t-1\tyes\n"
-            "138\t176\t2\t59\t1\t0\tno\n");
+            "start\tindex\tdigits\tfactors\tguide\tclass\tdriver\tmerged\n"
+            "276\t300\t25\t2^2 * 3^2 * 29 * C22\t2^2\t2\tno\t\n"
+            "2010\t149\t26\t2^2 * 7 * P25\t2^2 * 7\t-1\tyes\t\n"
+            "138\t176\t2\t59\t1\t0\tno\t\n");
 }
 
 TEST(SequenceRecords, RefusedWhereSeqauditCouldNotReadThem) {

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 
 #include "support/process.h"
 #include "text/text_support.h"
@@ -258,28 +259,134 @@ TEST(Seqdump, ToAFileAndOfSeveralFiles) {
   }
 }
 
+// Every entry below `dir` with its bytes (a link with what it points to).
+std::map<std::string, std::string> contents(const std::string& dir) {
+  std::map<std::string, std::string> all;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+    const std::string name = e.path().lexically_relative(dir).string();
+    if (e.is_symlink())
+      all[name] = "-> " + std::filesystem::read_symlink(e.path()).string();
+    else if (e.is_regular_file())
+      all[name] = read_file(e.path().string());
+    else
+      all[name] = "(directory)";
+  }
+  return all;
+}
+
+TEST(Seqdump, OutputIsReplacedOnlyByAWholeTextAndNeverIsASequenceFile) {
+  ToolDir dir;
+  ASSERT_EQ(dir.run("seqload", {dir.put("a.elf", sample("alq_138.elf")), dir.put("b.elf", sample("alq_220.elf"))})
+                .status,
+            0);
+  ASSERT_EQ(dir.run("seqdump", {"-o", "138.elf", "138.alq"}).status, 0);
+  ASSERT_EQ(read_file(dir / "138.elf"), canonical("alq_138.elf"));
+  Image damaged(read_file(dir / "138.alq"));
+  damaged.insert(9, {313});
+  std::filesystem::create_directory(dir / "damaged");
+  dir.put("damaged/138.alq", damaged.bytes());
+  std::filesystem::create_symlink("220.alq", dir / "notes.txt");
+
+  const std::string left = "138.elf is left as it was: not every file could be dumped whole\n";
+  const std::string refused = " names a sequence file; seqdump never writes over one\n";
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"-o", "138.elf", "139.alq"}, "Couldn't open 139.alq\n" + left},
+      {{"-o", "138.elf", "138.alq", "139.alq"}, "Couldn't open 139.alq\n" + left},
+      {{"-o", "138.elf", "damaged/138.alq"}, "138:9 Factor which doesn't divide removed\n" + left},
+      {{"--summary", "-o", "138.elf", "220.alq", "damaged"},
+       "220:2 Cycle: term 2 is term 0 again\n138:9 Factor which doesn't divide removed\n" + left},
+      {{"-o", "220.alq", "138.alq"}, "seqdump: -o 220.alq" + refused},
+      {{"-o", "220.ALQ", "138.alq"}, "seqdump: -o 220.ALQ" + refused},
+      {{"-o", "damaged/276.Alq", "138.alq"}, "seqdump: -o damaged/276.Alq" + refused},
+      // A link leads to the file seqaudit audits.
+      {{"-o", "notes.txt", "138.alq"}, "seqdump: -o notes.txt" + refused},
+  };
+  const std::map<std::string, std::string> before = contents(dir.path());
+  for (const auto& [args, err] : cases) {
+    SCOPED_TRACE(args[1] + " " + args.back());
+    RunResult r = dir.run("seqdump", args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.substr(0, err.size()), err);
+    EXPECT_EQ(contents(dir.path()), before) << "every byte as it was";
+  }
+}
+
 TEST(Seqdump, SummaryOfADirectory) {
   ToolDir dir;
   std::filesystem::create_directory(dir / "seq");
   ASSERT_EQ(dir.run("seqload", {"-C", "seq", dir.put("a.elf", sample("alq_220.elf")),
-                                dir.put("b.elf", sample("alq_138.elf")), dir.put("c.elf", sample("alq_2010.elf"))})
+                                dir.put("b.elf", sample("alq_138.elf")), dir.put("c.elf", sample("alq_2010.elf")),
+                                dir.put("d.elf", sample("alq_2002.elf")), dir.put("e.elf", sample("alq_2058.elf"))})
                 .status,
             0);
   // 138 ends at the prime 59 (no guide: odd); 2010 at an open term, 2^2 * 7
-  // its guide, of class 2 - 3; 220 comes back to 220, guide 2^2.
+  // its guide, of class 2 - 3, a driver; 220 comes back to 220, guide 2^2.
+  // 2058 ends at 2 * C20: guide 2 of class 1, no driver. 2002's term 7,
+  // 694, is term 171 of 138.
   RunResult r = dir.run("seqdump", {"--summary", "seq"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
             "   138   176. sz   2 59                   guide 1        class  0\n"
+            "  2002    12. sz   2 59                   guide 1        class  0          merged into 138 at 7\n"
             "  2010   151. sz  26 2^2 * 3^3 * 7 * C24  guide 2^2 * 7  class -1  driver\n"
+            "  2058   155. sz  21 2 * C20              guide 2        class  1\n"
             "   220     2. sz   3 2^2 * 5 * 11         guide 2^2      class  2\n");
-  r = dir.run("seqdump", {"--summary", "--tsv", "seq/220.alq", "seq/2010.alq"});
+  r = dir.run("seqdump", {"--summary", "--tsv", "seq/220.alq", "seq/2010.alq", "seq/2002.alq", "seq/138.alq"});
   EXPECT_EQ(r.out,
-            "start\tindex\tdigits\tfactors\tguide\tclass\tdriver\n"
-            "220\t2\t3\t2^2 * 5 * 11\t2^2\t2\tno\n"
-            "2010\t151\t26\t2^2 * 3^3 * 7 * C24\t2^2 * 7\t-1\tyes\n");
+            "start\tindex\tdigits\tfactors\tguide\tclass\tdriver\tmerged\n"
+            "220\t2\t3\t2^2 * 5 * 11\t2^2\t2\tno\t\n"
+            "2010\t151\t26\t2^2 * 3^3 * 7 * C24\t2^2 * 7\t-1\tyes\t\n"
+            "2002\t12\t2\t59\t1\t0\tno\t138:7\n"
+            "138\t176\t2\t59\t1\t0\tno\t\n");
   EXPECT_FALSE(testsupport::file_exists(dir / "seq/checklog.txt"));
   EXPECT_FALSE(testsupport::file_exists(dir / "checklog.txt"));
+}
+
+TEST(Seqdump, SummaryNamesTheSequenceEachRunsInto) {
+  // One line each is enough: the text goes on while terms factor.
+  //   30 42 54 66 78 90 144 259 45 33 15 9 4 3   42 is term 1 of 30
+  //   95 25 6                                     25 is term 1 of 95
+  //   218 is term 18 of 2004 and term 7 of 2000
+  ToolDir dir;
+  std::filesystem::create_directory(dir / "seq");
+  const std::pair<const char*, const char*> starts[] = {
+      {"30", "2 * 3 * 5"}, {"42", "2 * 3 * 7"}, {"95", "5 * 19"}, {"25", "5^2"}, {"6", "2 * 3"}};
+  std::vector<std::string> texts = {"-C", "seq", dir.put("a.elf", sample("alq_2000.elf")),
+                                    dir.put("b.elf", sample("alq_2004.elf"))};
+  for (const auto& [start, factors] : starts)
+    texts.push_back(dir.put(std::string(start) + ".elf", std::string("0 . ") + start + " = " + factors + "\n"));
+  ASSERT_EQ(dir.run("seqload", texts).status, 0);
+
+  RunResult r = dir.run("seqdump", {"--summary", "seq/30.alq", "seq/42.alq", "seq/95.alq", "seq/25.alq"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "    30    13. sz   1 3      guide 1      class  0\n"
+            "    42    12. sz   1 3      guide 1      class  0          merged into 30 at 0\n"
+            "    95     3. sz   1 2 * 3  guide 2 * 3  class -1  driver  merged into 25 at 1\n"
+            "    25     2. sz   1 2 * 3  guide 2 * 3  class -1  driver\n");
+  r = dir.run("seqdump", {"--summary", "--tsv", "seq/42.alq", "seq/30.alq", "seq/95.alq", "seq/25.alq"});
+  EXPECT_EQ(r.out,
+            "start\tindex\tdigits\tfactors\tguide\tclass\tdriver\tmerged\n"
+            "42\t12\t1\t3\t1\t0\tno\t30:0\n"
+            "30\t13\t1\t3\t1\t0\tno\t\n"
+            "95\t3\t1\t2 * 3\t2 * 3\t-1\tyes\t25:1\n"
+            "25\t2\t1\t2 * 3\t2 * 3\t-1\tyes\t\n");
+
+  // With 6 in the table, 95 meets 25 and 6, and is named after 6, at the
+  // first of its terms that 6 reaches; 25 runs into 6 as well. Rows are in
+  // byte order of the names.
+  r = dir.run("seqdump", {"--summary", "--tsv", "seq"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "start\tindex\tdigits\tfactors\tguide\tclass\tdriver\tmerged\n"
+            "2000\t15\t2\t43\t1\t0\tno\t\n"
+            "2004\t26\t2\t43\t1\t0\tno\t2000:18\n"
+            "25\t2\t1\t2 * 3\t2 * 3\t-1\tyes\t6:1\n"
+            "30\t13\t1\t3\t1\t0\tno\t\n"
+            "42\t12\t1\t3\t1\t0\tno\t30:0\n"
+            "6\t1\t1\t2 * 3\t2 * 3\t-1\tyes\t\n"
+            "95\t3\t1\t2 * 3\t2 * 3\t-1\tyes\t6:2\n");
 }
 
 }  // namespace

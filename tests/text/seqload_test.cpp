@@ -252,4 +252,52 @@ TEST(Seqload, KeepsAnExistingFileUnlessForced) {
   EXPECT_EQ(r.err, "missing.elf: cannot be read: No such file or directory\n");
 }
 
+TEST(Seqload, TwoTextsOfOneStartWriteTheFirst) {
+  // a.elf and b.elf give different files of 276; c.elf is 220.
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+    std::string err;
+    const char* kept;  // the text 276.alq is written from
+  };
+  const std::string second = "b.elf: 276.alq was written from a.elf in this run\n";
+  const Case cases[] = {
+      {{"a.elf", "b.elf", "c.elf"}, "Wrote 276.alq: 100 terms\nWrote 220.alq: 3 terms\n", second, "a.elf"},
+      {{"--force", "a.elf", "c.elf", "b.elf"}, "Wrote 276.alq: 100 terms\nWrote 220.alq: 3 terms\n", second, "a.elf"},
+      // A text that was refused wrote nothing, so the next of its start is
+      // written.
+      {{"bad.elf", "b.elf", "a.elf"}, "Wrote 276.alq: 120 terms\n",
+       "bad.elf:1: the line ends in '*'\na.elf: 276.alq was written from b.elf in this run\n", "b.elf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    ToolDir dir;
+    dir.put("a.elf", joined(texttest::first_lines(sample("alq_276.elf"), 100)));
+    dir.put("b.elf", joined(texttest::first_lines(sample("alq_276.elf"), 120)));
+    dir.put("c.elf", sample("alq_220.elf"));
+    dir.put("bad.elf", "0 .   276 = 2^2 * 3 *\n");
+    ToolDir alone;
+    ASSERT_EQ(alone.run("seqload", {dir / c.kept}).status, 0);
+
+    RunResult r = dir.run("seqload", c.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(read_file(dir / "276.alq"), read_file(alone / "276.alq"));
+  }
+}
+
+TEST(Seqload, ForceReplacesOnlyAFileItCouldRead) {
+  // What the file held at start is what a replacement must find there; a
+  // name that is no file it can read is left alone.
+  ToolDir dir;
+  dir.put("in.elf", sample("alq_220.elf"));
+  std::filesystem::create_directory(dir / "220.alq");
+  RunResult r = dir.run("seqload", {"--force", "in.elf"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "in.elf: 220.alq cannot be read (not a regular file); it is left as it is\n");
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "220.alq"));
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"220.alq", "in.elf"}));
+}
+
 }  // namespace

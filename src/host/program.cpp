@@ -1,0 +1,30 @@
+#include "program.h"
+
+#include <signal.h>
+
+#include <cstdio>
+
+namespace host {
+
+namespace {
+
+const char* program = nullptr;
+
+}  // namespace
+
+void start_program(const char* name) {
+  program = name;
+  ::signal(SIGXFSZ, SIG_IGN);
+}
+
+int checked_exit_status(int status) {
+  // A write that failed earlier leaves the stream's error flag set, so the
+  // flush alone would not tell.
+  const bool flushed = std::fflush(stdout) == 0;
+  if (flushed && std::ferror(stdout) == 0) return status;
+  if (program != nullptr) std::fprintf(stderr, "%s: ", program);
+  std::fputs("write error on standard output\n", stderr);
+  return 1;
+}
+
+}  // namespace host

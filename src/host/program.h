@@ -1,0 +1,21 @@
+// What every program of the system does first and last, so that all of them
+// meet a file-size limit and an output that cannot be written alike.
+#pragma once
+
+namespace host {
+
+// Called first thing by a program's main, with the program's name as its
+// messages give it. From then on a write past the file-size limit (ulimit -f)
+// fails as a write to a full disk does, and is reported by the program's own
+// message for a file it could not write; by default the signal of that limit
+// would end the program on the spot, a temporary file left behind.
+void start_program(const char* name);
+
+// The status to end the program with: `status`, or 1 when not all of
+// standard output could be written (a full disk, a pipe whose reader has gone
+// while the pipe's signal is ignored), after "NAME: write error on standard
+// output" on standard error. Flushes standard output; every end of a program
+// goes through here.
+int checked_exit_status(int status);
+
+}  // namespace host
