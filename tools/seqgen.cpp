@@ -8,7 +8,8 @@
 // term's last factor. Terms are factored by trial division with the prime
 // table, the probable-prime test, a short run of Pollard rho and the
 // elliptic-curve method, each term within the time that --effort gives it; a
-// term not factored in that time ends the sequence before it. Whatever ends
+// term not factored in that time ends the sequence before it, and a term
+// seen before ends it at that term, where it goes round. Whatever ends
 // the run early (such a term, ESC, an interrupt, a hang-up or a termination
 // signal), the terms finished so far are written.
 #include <sys/stat.h>
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -38,6 +40,8 @@
 #include "host/program.h"
 #include "host/status_line.h"
 #include "host/stop_signals.h"
+#include "text/number.h"
+#include "text/term_line.h"
 
 namespace {
 
@@ -46,10 +50,11 @@ using arith::uint;
 using arith::word;
 
 constexpr int kDefaultTerms = 100;
-// Records carry the term index modulo 4096. With at most 4096 terms no two
-// terms share a tag, so seqaudit can never take the records of one term for
-// those of another across a run of terms without records.
-constexpr int kMaxTerms = 4096;
+// As many terms as a text of the sequence can number.
+constexpr int kMaxTerms = text::kMaxTermIndex + 1;
+// Records carry the term index modulo 4096: a record more than 4096 terms
+// after the one before it would be read by seqaudit at a term not its own.
+constexpr int kTagSpan = checker::kTermTagMask + 1;
 constexpr long kDefaultEffort = 60;
 constexpr unsigned kMaxEffort = 1000000;
 
@@ -57,7 +62,7 @@ const char kUsage[] =
     "Usage: seqgen [--effort SECONDS] [--no-size-limit] START [TERMS]\n"
     "       seqgen [--effort SECONDS] [--no-size-limit] --extend START.alq TERMS\n"
     "Writes START.alq, the aliquot sequence of START (a decimal number from 2 to\n"
-    "below 2^780), covering TERMS terms (1 to 4096, default 100). With --extend,\n"
+    "below 2^780), covering TERMS terms (1 to 100000000, default 100). With --extend,\n"
     "continues the sequence of the file START.alq to TERMS terms in all.\n"
     "  --effort SECONDS  time for factoring one term, 1 to 1000000 (default 60)\n"
     "  --no-size-limit   writes and extends files of 64000 bytes or more (below\n"
@@ -224,6 +229,38 @@ std::string plural(int count, const char* what) {
 // ---------------------------------------------------------------------------
 // The sequence being written.
 
+// A term met before, with the records it was given then.
+struct EarlierTerm {
+  int index;
+  std::vector<uint> records;
+};
+using EarlierTerms = std::map<text::Number, EarlierTerm, text::NumberLess>;
+
+// Where each record of `words` (whole records, or a malformed last one)
+// begins.
+std::vector<std::size_t> record_starts(const std::vector<uint>& words) {
+  std::vector<std::size_t> starts;
+  for (std::size_t at = 0; at < words.size();) {
+    starts.push_back(at);
+    const uint limbs = static_cast<uint>(checker::header_limbs(words[at]));
+    at += limbs != 0 ? 1 + limbs : (at + 1 < words.size() ? 2 + words[at + 1] : 1);
+  }
+  return starts;
+}
+
+// The records of a term met again, tagged for its new index.
+std::vector<uint> retagged(std::vector<uint> records, int term) {
+  for (std::size_t at : record_starts(records))
+    records[at] = checker::record_header(term, checker::header_limbs(records[at]));
+  return records;
+}
+
+text::Number number_of(const word* n) {
+  text::Number v;
+  arith::UMOV(n, v.get());
+  return v;
+}
+
 struct Sequence {
   std::vector<uint> image;     // the file's words so far
   int next = 0;                // the index of the next term
@@ -231,12 +268,41 @@ struct Sequence {
   int last_with_records = -1;  // the index of the last term with records
   Factors known;               // primes of that term the file holds already
   int first_open = -1;         // the index of that term when it is open
+  EarlierTerms earlier;        // every term before `next`
 };
+
+std::string cycle_text(int term, int earlier) {
+  return "The sequence enters a cycle at term " + std::to_string(term) + ": term " + std::to_string(term) +
+         " is term " + std::to_string(earlier) + " again";
+}
+
+// Appends the records of term `term`; false, with the file as it was, when
+// seqaudit could not read them: the file would reach its size limit, or the
+// records would follow more terms without records than their tags span.
+bool append_records(Sequence& s, int term, const std::vector<uint>& records, std::size_t size_limit) {
+  if (records.empty()) return true;
+  if (term - s.last_with_records > kTagSpan) {
+    status.clear();
+    std::printf("Terms %d to %d need no record, more than 4096 in a row, which the term tags of the records cannot "
+                "span; the sequence ends before term %d\n",
+                s.last_with_records + 1, term - 1, term);
+    return false;
+  }
+  if (2 * (s.image.size() + records.size()) >= size_limit) {
+    status.clear();
+    std::printf("Term %d would make the file too large for seqaudit; the sequence ends before it\n", term);
+    return false;
+  }
+  s.image.insert(s.image.end(), records.begin(), records.end());
+  s.last_with_records = term;
+  return true;
+}
 
 // Computes terms of `s` until it has `terms` of them or something ends it
 // earlier, which is said. True when the user stopped it.
 bool continue_sequence(Sequence& s, int terms, long effort, std::size_t size_limit) {
   static Factors factors;
+  std::vector<uint> records;
   for (;; ++s.next) {
     const int term = s.next;
     if (arith::UCMP(s.n, arith::one) == 0) {
@@ -251,6 +317,15 @@ bool continue_sequence(Sequence& s, int terms, long effort, std::size_t size_lim
       return false;
     }
     if (user_asked_to_stop()) return true;
+    text::Number n = number_of(s.n);
+    if (const auto seen = s.earlier.find(n); seen != s.earlier.end()) {
+      // Its records are those it had the first time.
+      if (!append_records(s, term, retagged(seen->second.records, term), size_limit)) return false;
+      status.clear();
+      std::printf("%s\n", cycle_text(term, seen->second.index).c_str());
+      ++s.next;
+      return false;
+    }
     show_term(term, s.n);
     const arith::FactorEnd result = factor_term(s.n, effort, factors, term == s.first_open ? &s.known : nullptr);
     if (result == arith::FactorEnd::stopped) return true;
@@ -260,16 +335,10 @@ bool continue_sequence(Sequence& s, int terms, long effort, std::size_t size_lim
                   digits_of(s.n), effort);
       return false;
     }
-    const std::size_t before = s.image.size();
-    checker::append_term_records(s.image, term, factors.p, factors.alfa, factors.count);
-    const bool has_records = s.image.size() > before;
-    if (2 * s.image.size() >= size_limit) {
-      s.image.resize(before);
-      status.clear();
-      std::printf("Term %d would make the file too large for seqaudit; the sequence ends before it\n", term);
-      return false;
-    }
-    if (has_records) s.last_with_records = term;
+    records.clear();
+    checker::append_term_records(records, term, factors.p, factors.alfa, factors.count);
+    if (!append_records(s, term, records, size_limit)) return false;
+    s.earlier.emplace(std::move(n), EarlierTerm{term, records});
     arith::sumdiv(s.n, factors.p, factors.alfa, &factors.count, s.n);
   }
 }
@@ -333,6 +402,13 @@ class KnownFactors : public checker::TermObserver {
   void factored(const checker::TermFactors& t) override {
     for (int i = 0; i < t.count; ++i)
       if (t.origin[i] == checker::FactorOrigin::stored) last_with_records = t.index;
+    std::vector<uint> records;
+    checker::append_term_records(records, t.index, t.p, t.alfa, t.count);
+    const auto [at, is_new] = earlier.emplace(number_of(t.term), EarlierTerm{t.index, std::move(records)});
+    if (!is_new && cycle_at < 0) {
+      cycle_at = t.index;
+      cycle_of = at->second.index;
+    }
   }
   void unfactored(const checker::TermFactors& t) override {
     open.count = 0;
@@ -350,6 +426,9 @@ class KnownFactors : public checker::TermObserver {
     }
   }
   int last_with_records = -1;
+  EarlierTerms earlier;  // the terms walked, each with the records seqgen gives it
+  int cycle_at = -1;     // the first term walked that repeats one before it
+  int cycle_of = -1;
   Factors open;     // the known primes of the term where the walk stopped
   int stored = 0;   // how many of them are records of the file
   bool primes = true;
@@ -357,12 +436,7 @@ class KnownFactors : public checker::TermObserver {
 
 // The number of words the last `count` records of `image` take.
 std::size_t tail_of_records(const std::vector<uint>& image, int count) {
-  std::vector<std::size_t> starts;
-  for (std::size_t at = 0; at < image.size();) {
-    starts.push_back(at);
-    const uint limbs = static_cast<uint>(checker::header_limbs(image[at]));
-    at += limbs != 0 ? 1 + limbs : (at + 1 < image.size() ? 2 + image[at + 1] : 1);
-  }
+  const std::vector<std::size_t> starts = record_starts(image);
   return count == 0 ? 0 : image.size() - starts[starts.size() - static_cast<std::size_t>(count)];
 }
 
@@ -404,7 +478,12 @@ Sequence begin_extension(const std::string& path, std::size_t size_limit, std::s
     std::printf("%s needs repair; it is not extended. seqaudit finds:\n%s", path.c_str(), findings.lines.c_str());
     host::fatal_exit(1);
   }
+  if (known.cycle_at >= 0) {
+    std::printf("%s; %s is left as it was\n", cycle_text(known.cycle_at, known.cycle_of).c_str(), path.c_str());
+    host::fatal_exit(0);
+  }
   Sequence s;
+  s.earlier = std::move(known.earlier);
   s.image = checker::image_words(bytes);
   s.next = outcome.index;
   arith::UMOV(outcome.term, s.n);

@@ -1,10 +1,12 @@
-// seqload [-C DIR] [--force] [--no-size-limit] FILE...: sequences as text (lines
-// "INDEX . TERM = FACTORS") into sequence files. Every line of a text is
-// verified with the library before anything is written: its factors are
-// primes, ascending, and multiply to its term (on an open last line, to a
+// seqload [-C DIR] [--force | --update] [--no-size-limit] FILE...: sequences as
+// text (lines "INDEX . TERM = FACTORS") into sequence files. Every line of a
+// text is verified with the library before anything is written: its factors
+// are primes, ascending, and multiply to its term (on an open last line, to a
 // divisor of it), and every term is sigma(previous) - previous. The file is
 // START.alq, START being the term of line 0; --force replaces one only while
-// it holds what it held when seqload started.
+// it holds what it held when seqload started, and with --update an existing
+// file is replaced by a newer text of its sequence, one that agrees with it on
+// every term it covers and goes further.
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -22,6 +24,7 @@
 #include "host/library_environment.h"
 #include "host/pause_point.h"
 #include "host/program.h"
+#include "text/file_agreement.h"
 #include "text/number.h"
 #include "text/sequence_records.h"
 #include "text/sequence_text.h"
@@ -32,17 +35,19 @@ namespace {
 constexpr std::size_t kMaxTextBytes = 64 << 20;
 
 const char kUsage[] =
-    "Usage: seqload [-C DIR] [--force] [--no-size-limit] FILE...\n"
+    "Usage: seqload [-C DIR] [--force | --update] [--no-size-limit] FILE...\n"
     "Verifies each text of lines INDEX . TERM = FACTORS and writes it as the\n"
     "sequence file START.alq (START the term of line 0) in the working directory,\n"
     "or in DIR. An existing file is replaced only with --force, and only while it\n"
-    "holds what it held when seqload started. A file of 64000 bytes or more,\n"
-    "which seqaudit reads only with --no-size-limit, is written only with\n"
-    "--no-size-limit too (up to 64 MiB).\n";
+    "holds what it held when seqload started, or with --update when the text\n"
+    "agrees with it on every term it covers and goes further. A file of 64000\n"
+    "bytes or more, which seqaudit reads only with --no-size-limit, is written\n"
+    "only with --no-size-limit too (up to 64 MiB).\n";
 
 struct Options {
   std::string dir = ".";
   bool force = false;
+  bool update = false;
   bool size_limit = true;
   std::vector<std::string> files;
 };
@@ -52,11 +57,14 @@ Options parse_options(int argc, char** argv) {
       host::standard_command_line(argc, argv,
                                   {{'C', "directory", host::OptionRule::Value::required},
                                    {'\0', "force", host::OptionRule::Value::none},
+                                   {'\0', "update", host::OptionRule::Value::none},
                                    {'\0', "no-size-limit", host::OptionRule::Value::none}},
                                   "seqload", kUsage);
   Options o;
   if (const host::GivenOption* d = line.last("directory")) o.dir = *d->value;
   o.force = line.has("force");
+  o.update = line.has("update");
+  if (o.force && o.update) host::refuse_command_line("seqload", "--force and --update exclude each other", kUsage);
   o.size_limit = !line.has("no-size-limit");
   o.files = line.operands;
   if (o.files.empty()) host::refuse_command_line("seqload", "no text named", kUsage);
@@ -143,16 +151,26 @@ void remember_files(const Options& o, Run& run) {
   }
 }
 
+// Whether the file at `path` was written from `file`; says why not.
+bool replaced(host::ReplaceResult result, const std::string& file, const std::string& path) {
+  switch (result) {
+    case host::ReplaceResult::replaced:
+      return true;
+    case host::ReplaceResult::changed:
+      std::fprintf(stderr, "%s changed while it was loaded; it is left as it is\n", path.c_str());
+      return false;
+    case host::ReplaceResult::failed:
+      break;
+  }
+  std::fprintf(stderr, "%s: couldn't write %s: %s\n", file.c_str(), path.c_str(), std::strerror(errno));
+  return false;
+}
+
 // Writes the records of the text `file` as the sequence file at `path`:
 // a new file, or with --force one that replaces the file as it was at
 // start. False (after its message) when nothing was written.
 bool write_sequence_file(const std::string& file, const std::string& path, const std::string& records,
                          const Options& o, Run& run) {
-  if (const auto first = run.written_from.find(path); first != run.written_from.end()) {
-    std::fprintf(stderr, "%s: %s was written from %s in this run\n", file.c_str(), path.c_str(),
-                 first->second.c_str());
-    return false;
-  }
   host::ReplaceResult result = host::ReplaceResult::replaced;
   if (o.force) {
     // A text changed since the start may name another file; that one is
@@ -173,21 +191,61 @@ bool write_sequence_file(const std::string& file, const std::string& path, const
     }
     result = host::ReplaceResult::failed;
   }
-  switch (result) {
-    case host::ReplaceResult::replaced:
-      run.written_from.emplace(path, file);
-      return true;
-    case host::ReplaceResult::changed:
-      std::fprintf(stderr, "%s changed while it was loaded; it is left as it is\n", path.c_str());
-      return false;
-    case host::ReplaceResult::failed:
-      break;
-  }
-  std::fprintf(stderr, "%s: couldn't write %s: %s\n", file.c_str(), path.c_str(), std::strerror(errno));
-  return false;
+  return replaced(result, file, path);
 }
 
-// Loads one text; false (after its messages) when nothing was written.
+// "301 terms, the last one open": what the file of `seq` holds.
+std::string extent(const text::SequenceText& seq) {
+  const std::size_t terms = seq.lines.size();
+  std::string s = std::to_string(terms) + (terms == 1 ? " term" : " terms");
+  if (seq.open) s += ", the last one open";
+  if (seq.cycle_at >= 0) s += ", a cycle from term " + std::to_string(seq.cycle_at);
+  return s;
+}
+
+// What became of a text.
+enum class Taken { written, covered_already, refused };
+
+// The existing file at `path` replaced by the text's `bytes` when the text
+// agrees with it and goes further; said in one line either way.
+Taken update(const std::string& file, const std::string& path, const text::SequenceText& seq,
+            const std::string& bytes, std::size_t size_limit) {
+  std::string old;
+  switch (host::read_regular_file(path, size_limit, old)) {
+    case host::ReadResult::cannot_open:
+      std::fprintf(stderr, "%s: couldn't read %s: %s\n", file.c_str(), path.c_str(),
+                   errno != 0 ? std::strerror(errno) : "not a regular file");
+      return Taken::refused;
+    case host::ReadResult::too_large:
+      std::fprintf(stderr, "%s: %s is too large for seqaudit; it is left as it is\n", file.c_str(), path.c_str());
+      return Taken::refused;
+    case host::ReadResult::ok:
+      break;
+  }
+  static bool table_read = false;
+  if (!table_read) arith::read_primetable();
+  table_read = true;
+  const text::Agreement a = text::compare_with_file(seq, old);
+  const int last = seq.lines.back().index;
+  if (a.standing == text::Standing::disagrees) {
+    std::fprintf(stderr, "%s:%d: disagrees with %s at term %d\n", file.c_str(),
+                 seq.line_numbers[static_cast<std::size_t>(a.term)], path.c_str(), a.term);
+    return Taken::refused;
+  }
+  // A text that goes on only with terms that need no record gives the bytes
+  // the file has: it says nothing the file does not.
+  if (a.standing == text::Standing::covered || bytes == old) {
+    std::printf("%s: %s already covers term %d\n", file.c_str(), path.c_str(),
+                a.standing == text::Standing::covered ? a.term : last);
+    return Taken::covered_already;
+  }
+  if (!replaced(host::replace_if_unchanged(path, old, bytes), file, path)) return Taken::refused;
+  std::printf("Updated %s: %s (it covered term %d)\n", path.c_str(), extent(seq).c_str(), a.term);
+  return Taken::written;
+}
+
+// Loads one text; false (after its messages) when it is not taken: a text
+// that does not check, or a file not written or replaced as it should be.
 bool load(const std::string& file, const Options& o, Run& run) {
   std::string bytes;
   switch (host::read_regular_file(file, kMaxTextBytes, bytes, true)) {
@@ -204,6 +262,10 @@ bool load(const std::string& file, const Options& o, Run& run) {
   const text::SequenceText seq = text::read_sequence_text(bytes);
   for (const text::Problem& p : seq.problems) complain(file, p.line, p.what);
   if (!seq.problems.empty()) return false;
+  if (seq.lines_read > seq.lines.size()) {
+    std::printf("%s: %zu lines read; the sequence enters a cycle at term %d: term %d is term %d again\n",
+                file.c_str(), seq.lines_read, seq.cycle_at, seq.cycle_at, seq.cycle_of);
+  }
 
   std::vector<arith::uint> image;
   const std::string refused = text::sequence_records(seq, checker::audit_size_limit(!o.size_limit), image);
@@ -218,10 +280,22 @@ bool load(const std::string& file, const Options& o, Run& run) {
                  first->second.c_str());
     return false;
   }
-  if (!write_sequence_file(file, path, checker::image_bytes(image), o, run)) return false;
-  const std::size_t terms = seq.lines.size();
-  std::printf("Wrote %s: %zu term%s%s\n", path.c_str(), terms, terms == 1 ? "" : "s",
-              seq.open ? ", the last one open" : "");
+  const std::string records = checker::image_bytes(image);
+  struct stat st;
+  if (o.update && ::lstat(path.c_str(), &st) == 0) {
+    switch (update(file, path, seq, records, checker::audit_size_limit(!o.size_limit))) {
+      case Taken::written:
+        break;
+      case Taken::covered_already:
+        return true;
+      case Taken::refused:
+        return false;
+    }
+  } else {
+    if (!write_sequence_file(file, path, records, o, run)) return false;
+    std::printf("Wrote %s: %s\n", path.c_str(), extent(seq).c_str());
+  }
+  run.written_from.emplace(path, file);
   return true;
 }
 

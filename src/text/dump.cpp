@@ -87,10 +87,7 @@ class Collector : public checker::Report, public checker::TermObserver {
   int offset_ = 0;
   int first_fault_ = kNoFault;
   bool cycle_ = false;
-  struct Less {
-    bool operator()(const Number& a, const Number& b) const { return compare(a, b) < 0; }
-  };
-  std::map<Number, int, Less> seen_;  // every term so far, with its index
+  std::map<Number, int, NumberLess> seen_;  // every term so far, with its index
   TermLine known_;
 };
 

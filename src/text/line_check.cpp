@@ -27,6 +27,36 @@ bool multiply_within(arith::word* product, const PrimePower& f, const arith::wor
   return true;
 }
 
+// The rest of the term, `rest`, against the token that stands for it.
+std::string take_written_rest(TermLine& line, const arith::word* rest, bool may_be_open, LineEnd& end) {
+  const WrittenRest& written = line.rest;
+  const std::string not_rest = written.token + " is not the rest of the term: ";
+  if (arith::UCMP(rest, arith::one) == 0) return not_rest + "the other factors make the whole term";
+  const std::size_t digits = decimal(rest).size();
+  if (digits != static_cast<std::size_t>(written.digits))
+    return not_rest + "it has " + std::to_string(digits) + " digits";
+  const bool prime = is_probable_prime(rest);
+  if (written.kind == WrittenRest::Kind::composite) {
+    if (prime) return not_rest + "it is a probable prime";
+    if (!may_be_open) return written.token + " is not factored, and only the last line may be open";
+    end = LineEnd::open;
+    return "";
+  }
+  if (!prime) return not_rest + "it is composite";
+  // A prime already written out divides the term once more.
+  auto at = line.factors.begin();
+  while (at != line.factors.end() && arith::UCMP(at->prime.get(), rest) < 0) ++at;
+  if (at != line.factors.end() && arith::UCMP(at->prime.get(), rest) == 0) {
+    ++at->exponent;
+  } else {
+    PrimePower p;
+    arith::UMOV(rest, p.prime.get());
+    line.factors.insert(at, p);
+  }
+  end = LineEnd::complete;
+  return "";
+}
+
 }  // namespace
 
 bool product_within(const std::vector<PrimePower>& factors, const arith::word* bound, arith::word* product) {
@@ -37,7 +67,7 @@ bool product_within(const std::vector<PrimePower>& factors, const arith::word* b
   return true;
 }
 
-std::string check_line(const TermLine& line, bool may_be_open, LineEnd& end) {
+std::string check_line(TermLine& line, bool may_be_open, LineEnd& end) {
   const arith::word* term = line.term.get();
   if (arith::UCMP(term, arith::two) < 0) return "term below 2";
   if (checker::term_too_large(term)) return "term of 2^780 or more";
@@ -51,6 +81,15 @@ std::string check_line(const TermLine& line, bool may_be_open, LineEnd& end) {
     if (!is_probable_prime(f.prime.get())) return which + " is not prime";
   }
   if (!product_within(line.factors, term, product)) return "the factors multiply to more than the term";
+  if (line.rest.kind != WrittenRest::Kind::none) {
+    arith::wide q;
+    arith::big r;
+    arith::udiv(term, product, q, r);
+    if (!is_zero(r)) return "the factors' product does not divide the term";
+    arith::big rest;
+    arith::UMOV(q, rest);
+    return take_written_rest(line, rest, may_be_open, end);
+  }
   if (arith::UCMP(product, term) == 0) {
     end = LineEnd::complete;
     return "";

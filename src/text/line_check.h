@@ -15,8 +15,10 @@ enum class LineEnd { complete, open };
 
 // Empty when the line is right on its own, else what is wrong. `may_be_open`
 // allows a product below the term (the last line of a sequence); `end` then
-// tells which it is.
-std::string check_line(const TermLine& line, bool may_be_open, LineEnd& end);
+// tells which it is. A rest written by its digit count must be what is left
+// of the term: of that many digits, composite for C (an open line), a
+// probable prime for P and PRP, which then joins the line's factors.
+std::string check_line(TermLine& line, bool may_be_open, LineEnd& end);
 
 // product = the product of the factors' powers, when it is at most `bound`;
 // false as soon as it would exceed it (product then holds nothing of use).

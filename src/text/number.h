@@ -24,4 +24,9 @@ std::string decimal(const arith::word* n);
 
 int compare(const Number& a, const Number& b);
 
+// The order of compare, for ordered containers of numbers.
+struct NumberLess {
+  bool operator()(const Number& a, const Number& b) const { return compare(a, b) < 0; }
+};
+
 }  // namespace text

@@ -13,10 +13,13 @@ namespace text {
 
 // Appends the records of `seq` (verified, without problems) to `image`:
 // for each complete term the records seqgen writes, for an open last term
-// its known factors above 65536 (the audit finds the smaller ones itself,
-// and a factor that took hours to find must not be lost). Returns what keeps
-// the records from making a file that seqaudit reads, or an empty text.
-// A file of `limit` bytes or more is refused.
+// every known factor above 256 and every prime from 257 to 65521 of the rest
+// that the line leaves out. The audit then divides all of them out and is
+// left with the unknown rest: a probable prime completes the term, a
+// composite without a factor below 65536 stops the audit there with nothing
+// to repair; and a factor that took hours to find is not lost.
+// Returns what keeps the records from making a file that seqaudit reads, or
+// an empty text. A file of `limit` bytes or more is refused.
 std::string sequence_records(const SequenceText& seq, std::size_t limit, std::vector<arith::uint>& image);
 
 }  // namespace text

@@ -1,7 +1,9 @@
 #include "text/sequence_text.h"
 
 #include <algorithm>
+#include <map>
 #include <string_view>
+#include <utility>
 
 #include "text/line_check.h"
 
@@ -34,37 +36,62 @@ std::vector<RawLine> term_lines_of(const std::string& bytes) {
 
 SequenceText read_sequence_text(const std::string& bytes) {
   SequenceText seq;
+  static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
   if (bytes.find('\0') != std::string::npos) {
     seq.problems.push_back({1, "not text (it holds NUL bytes)"});
     return seq;
   }
-  const std::vector<RawLine> raw = term_lines_of(bytes);
+  std::vector<RawLine> raw = term_lines_of(bytes);
+  if (!raw.empty() && raw[0].number == 1 && raw[0].text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+    raw[0].text.remove_prefix(kByteOrderMark.size());
+    if (blank(raw[0].text)) raw.erase(raw.begin());
+  }
   if (raw.empty()) {
     seq.problems.push_back({1, "no term lines"});
     return seq;
   }
-  int expected_index = 0;
+  seq.lines_read = raw.size();
+  std::map<Number, int, NumberLess> seen;  // every term before the cycle, with its index
+  TermLine beyond;  // the last line read after the cycle, once there is one
+  bool past_cycle = false;
+  int previous_index = -1;  // of the last line that had an index
   for (std::size_t k = 0; k < raw.size(); ++k) {
     const bool last = k + 1 == raw.size();
     TermLine line;
     std::string wrong = parse_term_line(raw[k].text, line);
     LineEnd end = LineEnd::complete;
-    // A line without an index (garbage) holds the next line to the index
-    // of the line before it.
-    if (wrong.empty() && line.index != expected_index)
-      wrong = "index " + std::to_string(line.index) + " where " + std::to_string(expected_index) + " was expected";
-    if (line.index >= 0) expected_index = line.index + 1;
+    // An index is right when it follows the last line's index, or when it is
+    // the line's place in the text: either way a wrong or missing index, or
+    // a missing line, is reported once, not again for every line after it.
+    const int expected = previous_index >= 0 ? previous_index + 1 : static_cast<int>(k);
+    if (wrong.empty() && line.index != expected && line.index != static_cast<int>(k))
+      wrong = "index " + std::to_string(line.index) + " where " + std::to_string(expected) + " was expected";
+    if (line.index >= 0) previous_index = line.index;
     if (wrong.empty()) wrong = check_line(line, last, end);
     if (wrong.empty() && k > 0 && seq.problems.empty()) {
-      const Number expected = next_term(seq.lines.back());
-      if (arith::UCMP(expected.get(), arith::one) == 0)
+      const Number next = next_term(past_cycle ? beyond : seq.lines.back());
+      if (arith::UCMP(next.get(), arith::one) == 0)
         wrong = "the sequence ended at the line before: its term is prime";
-      else if (compare(expected, line.term) != 0)
-        wrong = "the term is not sigma(previous) - previous, which is " + decimal(expected.get());
+      else if (compare(next, line.term) != 0)
+        wrong = "the term is not sigma(previous) - previous, which is " + decimal(next.get());
     }
     if (!wrong.empty()) seq.problems.push_back({raw[k].number, wrong});
-    seq.lines.push_back(line);
-    seq.open = last && end == LineEnd::open;
+    if (seq.cycle_at < 0) {
+      const auto [at, is_new] = seen.emplace(line.term, line.index);
+      if (!is_new && wrong.empty() && seq.problems.empty()) {
+        seq.cycle_at = line.index;
+        seq.cycle_of = at->second;
+        // The term is factored on its first line, whatever this one knows.
+        line.factors = seq.lines[static_cast<std::size_t>(at->second)].factors;
+        end = LineEnd::complete;
+      }
+      seq.open = last && end == LineEnd::open;
+      seq.lines.push_back(std::move(line));
+      seq.line_numbers.push_back(raw[k].number);
+    } else {
+      beyond = std::move(line);
+      past_cycle = true;
+    }
   }
   return seq;
 }

@@ -15,18 +15,27 @@ struct Problem {
 };
 
 struct SequenceText {
-  std::vector<TermLine> lines;  // the term lines in order
+  // The term lines in order, up to the first term that repeats an earlier
+  // one: the sequence goes round from there, and the text's lines after it
+  // are verified but say nothing new.
+  std::vector<TermLine> lines;
+  std::vector<int> line_numbers;  // where each of `lines` stands in the text, from 1
   bool open = false;            // the last line is open
+  // The index of the repeated term, the last of `lines`, and of the term it
+  // repeats; both -1 when no term repeats.
+  int cycle_at = -1;
+  int cycle_of = -1;
+  std::size_t lines_read = 0;  // the term lines of the text, those after a cycle included
   // The first wrong line, then every later line that is wrong on its own.
   // Once a line is wrong the terms after it cannot be checked against it, so
   // only the later lines' own faults are reported.
   std::vector<Problem> problems;
 };
 
-// Lines end in LF, or CR LF; a last line may lack its end. Lines of blanks
-// only are passed over. The index starts at 0 and goes up by one; every term
-// after line 0 is sigma(previous) - previous; every line but the last is
-// complete.
+// Lines end in LF, or CR LF; a last line may lack its end. A UTF-8 byte
+// order mark before the first line and lines of blanks only are passed over.
+// The index starts at 0 and goes up by one; every term after line 0 is
+// sigma(previous) - previous; every line but the last is complete.
 SequenceText read_sequence_text(const std::string& bytes);
 
 // The term of the text's first line, as read_sequence_text reads it, without

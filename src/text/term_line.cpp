@@ -4,9 +4,9 @@ namespace text {
 
 namespace {
 
-// The largest index or exponent read: more than any sequence reaches, and an
-// exponent above 780 makes a product beyond every term anyway.
-constexpr int kMaxSmallNumber = 99999999;
+// The largest index or exponent read: an exponent above 780 makes a product
+// beyond every term anyway.
+constexpr int kMaxSmallNumber = kMaxTermIndex;
 
 class Cursor {
  public:
@@ -27,21 +27,52 @@ class Cursor {
     while (pos_ < s_.size() && s_[pos_] >= '0' && s_[pos_] <= '9') ++pos_;
     return s_.substr(from, pos_ - from);
   }
+  std::string_view letters() {
+    std::size_t from = pos_;
+    while (pos_ < s_.size() && s_[pos_] >= 'A' && s_[pos_] <= 'Z') ++pos_;
+    return s_.substr(from, pos_ - from);
+  }
 
  private:
   std::string_view s_;
   std::size_t pos_ = 0;
 };
 
-bool read_small(std::string_view digits, int& value) {
-  if (digits.empty()) return false;
+// Digits that are there but make a number above kMaxSmallNumber.
+bool too_large(std::string_view digits) {
   long v = 0;
   for (char c : digits) {
     v = 10 * v + (c - '0');
-    if (v > kMaxSmallNumber) return false;
+    if (v > kMaxSmallNumber) return true;
   }
-  value = static_cast<int>(v);
+  return false;
+}
+
+bool read_small(std::string_view digits, int& value) {
+  if (digits.empty() || too_large(digits)) return false;
+  value = 0;
+  for (char c : digits) value = 10 * value + (c - '0');
   return true;
+}
+
+// "C123", "P45" or "PRP45" at the cursor, the last factor of the line.
+std::string read_written_rest(Cursor& at, std::string_view letters, WrittenRest& rest) {
+  const std::string_view count = at.digits();
+  const std::string token = std::string(letters) + std::string(count);
+  if (letters == "C") {
+    rest.kind = WrittenRest::Kind::composite;
+  } else if (letters == "P" || letters == "PRP") {
+    rest.kind = WrittenRest::Kind::probable_prime;
+  } else {
+    return "a factor expected where there is none";
+  }
+  if (count.empty()) return token + " without its digit count";
+  if (!read_small(count, rest.digits) || rest.digits == 0) return token + ": no such digit count";
+  rest.token = token;
+  at.skip_blanks();
+  if (at.take('^')) return token + " with an exponent: it stands for the whole rest of the term";
+  if (!at.at_end()) return token + " before the end of the line: it stands for the rest of the term";
+  return "";
 }
 
 }  // namespace
@@ -66,6 +97,8 @@ std::string parse_term_line(std::string_view text, TermLine& line) {
   at.skip_blanks();
   if (at.at_end()) return "";
   for (;;) {
+    const std::string_view letters = at.letters();
+    if (!letters.empty()) return read_written_rest(at, letters, line.rest);
     std::string_view prime = at.digits();
     if (prime.empty()) return "a factor expected where there is none";
     PrimePower f;
@@ -74,7 +107,9 @@ std::string parse_term_line(std::string_view text, TermLine& line) {
     if (at.take('^')) {
       at.skip_blanks();
       if (at.at_end()) return "the line ends in '^'";
-      if (!read_small(at.digits(), f.exponent)) return "no exponent after '^'";
+      const std::string_view exponent = at.digits();
+      if (exponent.empty()) return "no exponent after '^'";
+      if (!read_small(exponent, f.exponent)) return "exponent too large";
       if (f.exponent < 1) return "exponent 0";
       at.skip_blanks();
     }

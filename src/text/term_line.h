@@ -4,7 +4,9 @@
 // the term index, a dot, the term in decimal, an equals sign, and the prime
 // factors in ascending order joined by " * ", each with "^e" when its
 // exponent e is above 1. A line whose factors multiply to less than its term
-// is open: what is left is not factored yet.
+// is open: what is left is not factored yet. Sequence trackers write that
+// rest, or a probable prime they do not write out, as the last factor by its
+// digit count alone: C123 for a composite, P45 or PRP45 for a probable prime.
 #pragma once
 
 #include <string>
@@ -15,15 +17,28 @@
 
 namespace text {
 
+// The largest term index a line may have: more than any sequence reaches,
+// and so the most terms a sequence file is written for.
+inline constexpr int kMaxTermIndex = 99999999;
+
 struct PrimePower {
   Number prime;
   int exponent = 1;
 };
 
+// The last factor of a line written by its digit count alone.
+struct WrittenRest {
+  enum class Kind { none, composite, probable_prime };
+  Kind kind = Kind::none;
+  int digits = 0;
+  std::string token;  // as written: "C123", "P45", "PRP45"
+};
+
 struct TermLine {
   int index = 0;
   Number term;
-  std::vector<PrimePower> factors;
+  std::vector<PrimePower> factors;  // the factors written out
+  WrittenRest rest;
 };
 
 // Reads one line (without its line end; a CR at its end is taken as part of
@@ -32,7 +47,8 @@ struct TermLine {
 // format, else what is wrong with it; then `line` holds nothing of use but
 // its index, which is -1 unless the line begins with one.
 // Checks the form only: whether the factors are primes, ascending, and
-// multiply to the term is for the caller.
+// multiply to the term, and whether a rest written by its digit count is
+// what is left of the term, is for the caller.
 std::string parse_term_line(std::string_view text, TermLine& line);
 
 // The line as this system writes it, with its line end: "0 .   276 = 2^2 * 3 * 23\n".

@@ -259,7 +259,6 @@ TEST_F(Seqgen, TermsCountsAndStartNumbersAsGiven) {
   } cases[] = {
       {{"138", "50"}, "138.alq", 138, 50},
       {{"0276", "1"}, "276.alq", 276, 1},  // the file is named by the number
-      {{"6", "4096"}, "6.alq", 6, 4096},   // perfect: the same term throughout
       {{"2"}, "2.alq", 2, 1},
   };
   for (const Case& c : cases) {
@@ -272,6 +271,55 @@ TEST_F(Seqgen, TermsCountsAndStartNumbersAsGiven) {
     EXPECT_EQ(r.out, expected_out);
     EXPECT_EQ(read_file(dir_ / c.file), expected_file(s)) << c.file;
     std::filesystem::remove(dir_ / c.file);
+  }
+}
+
+TEST_F(Seqgen, ASequenceEndsAtATermSeenBefore) {
+  // Perfect, amicable and sociable numbers; 2008 runs into the amicable
+  // pair 1184, 1210. The repeated term is the last, with the records of its
+  // first time: 2874064 = 2^4 * 263 * 683 keeps 263, tagged anew.
+  const std::string both_records("\x01\x00\x07\x01\x21\x00\x07\x01", 8);
+  struct Case {
+    std::vector<std::string> args;
+    std::string start;
+    std::string out;
+    std::string bytes;
+    std::string audit;
+    std::string extended;  // what --extend to 50 terms says then
+  };
+  auto cycle = [](int term, int earlier) {
+    return "The sequence enters a cycle at term " + std::to_string(term) + ": term " + std::to_string(term) +
+           " is term " + std::to_string(earlier) + " again";
+  };
+  // A file without records is walked at term 0 only, and the terms after
+  // it are computed again; a walk over the whole cycle finds it in the file.
+  const Case cases[] = {
+      {{"220", "4000"}, "220", cycle(2, 0) + "\nWrote 220.alq: 3 terms, none with records\n", "", "220:0", ""},
+      {{"6", "10"}, "6", cycle(1, 0) + "\nWrote 6.alq: 2 terms, none with records\n", "", "6:0", ""},
+      {{"12496", "100"}, "12496", cycle(5, 0) + "\nWrote 12496.alq: 6 terms, none with records\n", "", "12496:0", ""},
+      {{"2008"}, "2008", cycle(5, 3) + "\nWrote 2008.alq: 6 terms, none with records\n", "", "2008:0", ""},
+      {{"2874064", "5000"}, "2874064",
+       cycle(2, 0) + "\nWrote 2874064.alq: 3 terms, the last with records is term 2\n", both_records, "2874064:2",
+       cycle(2, 0) + "; 2874064.alq is left as it was\n"},
+      // Cut short before the cycle closes, there is none to say; the
+      // extension closes it.
+      {{"2874064", "2"}, "2874064", "Wrote 2874064.alq: 2 terms, the last with records is term 0\n",
+       both_records.substr(0, 4), "2874064:0",
+       cycle(2, 0) + "\nWrote 2874064.alq: 3 terms, the last with records is term 2\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    const std::string file = c.start + ".alq";
+    RunResult r = quiet_seqgen(c.args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(read_file(dir_ / file), c.bytes);
+    expect_audit_clean({{file, c.bytes}}, {c.audit});
+    r = quiet_seqgen({"--extend", file, "50"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, c.extended.empty() ? c.out : c.extended);
+    EXPECT_EQ(read_file(dir_ / file), c.bytes.empty() ? "" : both_records);
+    std::filesystem::remove(dir_ / file);
   }
 }
 
@@ -298,6 +346,16 @@ TEST_F(Seqgen, SharedSequences2000To2100MatchAndAuditClean) {
     RunResult r = quiet_seqgen({start, count});
     EXPECT_EQ(r.status, 0) << start << ": " << r.out;
     std::string expected_out = s.reaches_one ? "The sequence reaches 1 at term " + count + "\n" : "";
+    // A sequence that runs into a cycle ends at its first repeated term.
+    std::map<mpz_class, std::size_t> seen;
+    for (std::size_t k = 0; k < s.terms.size(); ++k) {
+      const auto [at, is_new] = seen.emplace(value_of(s.terms[k]), k);
+      if (is_new) continue;
+      s.terms.resize(k + 1);
+      expected_out = "The sequence enters a cycle at term " + std::to_string(k) + ": term " + std::to_string(k) +
+                     " is term " + std::to_string(at->second) + " again\n";
+      break;
+    }
     expected_out += wrote_line(start + ".alq", s);
     EXPECT_EQ(r.out, expected_out) << start;
     const std::string bytes = read_file(dir_ / (start + ".alq"));
@@ -686,10 +744,11 @@ TEST_F(Seqgen, AStoppedExtensionKeepsItsNewTermsUnlessTheFileChanged) {
   }
 }
 
-TEST_F(Seqgen, NoSizeLimitExtendsFilesOf64000BytesOrMore) {
+TEST_F(Seqgen, NoSizeLimitReadsFilesOf64000BytesOrMore) {
   // A perfect number, 2^126 (2^127 - 1), is its own next term. Its file of
   // 4000 terms, each with a record of its largest prime (which seqaudit
-  // accepts, though seqgen writes none), takes 72000 bytes.
+  // accepts, though seqgen writes none), takes 72000 bytes. Read whole, it
+  // shows the sequence in its cycle from term 1 on, which is not extended.
   const mpz_class mersenne = (mpz_class(1) << 127) - 1;
   const std::string start = mpz_class(mersenne << 126).get_str();
   const std::string file = start + ".alq";
@@ -706,14 +765,15 @@ TEST_F(Seqgen, NoSizeLimitExtendsFilesOf64000BytesOrMore) {
     std::string out;
   } cases[] = {
       {{"--extend", file, "4096"}, 1, file + " is too large for seqaudit; it is not extended\n"},
-      {{"--no-size-limit", "--extend", file, "4096"}, 0, "Wrote " + file + ": 4096 terms, the last with records is term 3999\n"},
+      {{"--no-size-limit", "--extend", file, "4096"}, 0,
+       "The sequence enters a cycle at term 1: term 1 is term 0 again; " + file + " is left as it was\n"},
   };
   for (const Case& c : cases) {
     testsupport::write_file(dir_ / file, bytes);
     RunResult r = quiet_seqgen(c.args);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.out, c.out);
-    EXPECT_EQ(read_file(dir_ / file), bytes) << "written whole, or left as it was";
+    EXPECT_EQ(read_file(dir_ / file), bytes) << "left as it was";
   }
   RunOptions o;
   o.cwd = dir_.path();
@@ -807,10 +867,10 @@ TEST_F(Seqgen, CommandLines) {
       {{limit}, start_error + limit.substr(0, 40), 1, ""},  // terms stop below 2^780
       {{std::string(237, '1')}, start_error + std::string(40, '1'), 1, ""},
       {{"-5"}, "seqgen: unknown option -5", 1, ""},
-      {{"276", "0"}, "seqgen: TERMS must be 1 to 4096: 0", 1, ""},
-      {{"276", "4097"}, "seqgen: TERMS must be 1 to 4096: 4097", 1, ""},
-      {{"276", "x"}, "seqgen: TERMS must be 1 to 4096: x", 1, ""},
-      {{"276", "99999999999999999999"}, "seqgen: TERMS must be 1 to 4096: 99999999999999999999", 1, ""},
+      {{"276", "0"}, "seqgen: TERMS must be 1 to 100000000: 0", 1, ""},
+      {{"276", "100000001"}, "seqgen: TERMS must be 1 to 100000000: 100000001", 1, ""},
+      {{"276", "x"}, "seqgen: TERMS must be 1 to 100000000: x", 1, ""},
+      {{"276", "99999999999999999999"}, "seqgen: TERMS must be 1 to 100000000: 99999999999999999999", 1, ""},
       {{"276", "3", "4"}, "seqgen: unexpected argument '4'", 1, ""},
       {{"--effort", "0", "276"}, "seqgen: SECONDS must be 1 to 1000000: 0", 1, ""},
       {{"--effort", "1000001", "276"}, "seqgen: SECONDS must be 1 to 1000000: 1000001", 1, ""},
@@ -819,7 +879,7 @@ TEST_F(Seqgen, CommandLines) {
       {{"--extend"}, "seqgen: option --extend needs a value", 1, ""},
       {{"--extend", "276.alq"}, "seqgen: --extend needs TERMS", 1, ""},
       {{"--extend", "276.alq", "3", "4"}, "seqgen: unexpected argument '4'", 1, ""},
-      {{"--extend", "276.alq", "4097"}, "seqgen: TERMS must be 1 to 4096: 4097", 1, ""},
+      {{"--extend", "276.alq", "100000001"}, "seqgen: TERMS must be 1 to 100000000: 100000001", 1, ""},
       {{"--help"}, "", 0, usage},
       {{"-h", "276"}, "", 0, usage},
       {{"--version"}, "", 0, "seqgen "},

@@ -53,6 +53,15 @@ TEST(TermLine, SaysWhatIsNotTheFormat) {
       {"0 . 276 = 2^2 * 3 * \r", "the line ends in '*'"},
       {"0 . 276 = 2^", "the line ends in '^'"},
       {"0 . 276 = 2^x * 69", "no exponent after '^'"},
+      {"0 . 276 = 2^123456789 * 69", "exponent too large"},
+      {"0 . 276 = 2^" + std::string(40, '9'), "exponent too large"},
+      // The rest written by its digit count stands last, alone.
+      {"0 . 276 = 2^2 * C2 * 3", "C2 before the end of the line: it stands for the rest of the term"},
+      {"0 . 276 = 2^2 * P2^2", "P2 with an exponent: it stands for the whole rest of the term"},
+      {"0 . 276 = 2^2 * PRP", "PRP without its digit count"},
+      {"0 . 276 = 2^2 * C0", "C0: no such digit count"},
+      {"0 . 276 = 2^2 * Q2", "a factor expected where there is none"},
+      {"0 . 276 = 2^2 * c2", "a factor expected where there is none"},
       {"0 . 276 = 2^0 * 276", "exponent 0"},
       {"0 . 276 = 2^2 * * 69", "a factor expected where there is none"},
       {"0 . 276 = 2^2 x 69", "something other than ' * ' between factors"},
@@ -97,7 +106,8 @@ TEST(LineCheck, FactorsAgainstTheirTerm) {
   };
   for (const Case& c : cases) {
     text::LineEnd end = text::LineEnd::complete;
-    EXPECT_EQ(text::check_line(parsed(c.line), c.may_be_open, end), c.wrong) << c.line;
+    TermLine line = parsed(c.line);
+    EXPECT_EQ(text::check_line(line, c.may_be_open, end), c.wrong) << c.line;
     if (*c.wrong == '\0') {
       EXPECT_EQ(end, c.end) << c.line;
     }
@@ -106,8 +116,55 @@ TEST(LineCheck, FactorsAgainstTheirTerm) {
   // 2^780 is the first term refused; the largest term below it is taken.
   mpz_class limit = mpz_class(1) << 780;
   text::LineEnd end;
-  EXPECT_EQ(text::check_line(parsed("0 . " + limit.get_str() + " = 2^780"), false, end), "term of 2^780 or more");
-  EXPECT_EQ(text::check_line(parsed("0 . " + mpz_class(limit / 2).get_str() + " = 2^779"), false, end), "");
+  TermLine line = parsed("0 . " + limit.get_str() + " = 2^780");
+  EXPECT_EQ(text::check_line(line, false, end), "term of 2^780 or more");
+  line = parsed("0 . " + mpz_class(limit / 2).get_str() + " = 2^779");
+  EXPECT_EQ(text::check_line(line, false, end), "");
+}
+
+TEST(LineCheck, RestWrittenByItsDigitCount) {
+  // Lines of the samples: 276's term 300 leaves the prime
+  // 1584690317348136193729 (22 digits) after 2^2 * 3^2 * 29; 2010's term
+  // 142 leaves 11863471 * 90872039 (16 digits) after 2^2 * 3 * 7 * 13 * 1282399.
+  const std::string t276 = "300 . 1654416691311454186253076 = 2^2 * 3^2 * 29 * ";
+  const std::string t2010 = "142 . 1509690266313206379108252 = 2^2 * 3 * 7 * 13 * 1282399 * ";
+  struct Case {
+    std::string line;
+    bool may_be_open;
+    std::string wrong;
+    text::LineEnd end;
+    std::string factors;  // after the check; empty: as written
+  };
+  using text::LineEnd;
+  const Case cases[] = {
+      {t276 + "P22", false, "", LineEnd::complete, "2^2 * 3^2 * 29 * 1584690317348136193729"},
+      {t276 + "PRP22", true, "", LineEnd::complete, "2^2 * 3^2 * 29 * 1584690317348136193729"},
+      {t276 + "P21", true, "P21 is not the rest of the term: it has 22 digits", LineEnd::complete, ""},
+      {t276 + "C22", true, "C22 is not the rest of the term: it is a probable prime", LineEnd::complete, ""},
+      {t2010 + "C16", true, "", LineEnd::open, "2^2 * 3 * 7 * 13 * 1282399"},
+      {t2010 + "C16", false, "C16 is not factored, and only the last line may be open", LineEnd::complete, ""},
+      {t2010 + "C123", true, "C123 is not the rest of the term: it has 16 digits", LineEnd::complete, ""},
+      {t2010 + "P16", true, "P16 is not the rest of the term: it is composite", LineEnd::complete, ""},
+      {"142 . 1509690266313206379108252 = 2^2 * 3 * 7 * 13 * 1282399 * 11863471 * P8", false, "", LineEnd::complete,
+       "2^2 * 3 * 7 * 13 * 1282399 * 11863471 * 90872039"},
+      // The rest is below a factor written out, or is one of them again.
+      {"0 . 276 = 2^2 * 23 * P1", false, "", LineEnd::complete, "2^2 * 3 * 23"},
+      {"0 . 276 = 2 * 3 * 23 * P1", false, "", LineEnd::complete, "2^2 * 3 * 23"},
+      {"0 . 276 = 2^2 * 3 * 23 * C1", true, "C1 is not the rest of the term: the other factors make the whole term",
+       LineEnd::complete, ""},
+      {"0 . 276 = 2^2 * 5 * C2", true, "the factors' product does not divide the term", LineEnd::complete, ""},
+      {"0 . 276 = 2^3 * 3 * 23 * C1", true, "the factors multiply to more than the term", LineEnd::complete, ""},
+  };
+  for (const Case& c : cases) {
+    TermLine line = parsed(c.line);
+    const std::string written = text::format_factors(line.factors);
+    text::LineEnd end = text::LineEnd::complete;
+    EXPECT_EQ(text::check_line(line, c.may_be_open, end), c.wrong) << c.line;
+    if (c.wrong.empty()) {
+      EXPECT_EQ(end, c.end) << c.line;
+      EXPECT_EQ(text::format_factors(line.factors), c.factors.empty() ? written : c.factors) << c.line;
+    }
+  }
 }
 
 TEST(LineCheck, NextTermIsTheDivisorSumLessTheTerm) {
@@ -270,14 +327,17 @@ TEST(SequenceRecords, RefusedWhereSeqauditCouldNotReadThem) {
             "terms 1 to 4096 need no record: more than 4096 terms in a row, which the term tags of the records "
             "cannot span");
 
-  // The open last line keeps its factors above 65536 only, largest included.
+  // The open last line keeps every factor above 256, largest included, and
+  // gains the primes from 257 to 65521 of its rest that it leaves out (263
+  // of the term 2 * 251 * 257^2 * 263 * 65537 * 1073741789, times 3); those
+  // below 257 and those it lists are the audit's to find.
   text::SequenceText open;
-  open.lines.push_back(parsed("0 . 1 = 2 * 257^2 * 65537 * 1073741789"));
+  open.lines.push_back(parsed("0 . 1840913489859789583934646 = 2 * 251 * 257 * 65537 * 1073741789"));
   open.open = true;
   image.clear();
   EXPECT_EQ(text::sequence_records(open, limit, image), "");
   std::vector<arith::uint> expected;
-  expected = {0x0002, 0x0001, 0x0001, 0x0002, 0xFFDD, 0x3FFF};
+  expected = {0x0001, 0x0101, 0x0002, 0x0001, 0x0001, 0x0002, 0xFFDD, 0x3FFF, 0x0001, 0x0107};
   EXPECT_EQ(image, expected);
 }
 

@@ -33,15 +33,24 @@ std::string canonical(const std::string& file) {
 
 // seqload of `text` into a fresh directory, then seqdump of the file: the
 // text it gives, after checking that seqaudit finds nothing to repair there.
+// An open last line is where the audit stops, which it logs and nothing
+// else.
 std::string round_trip(const std::string& text, const std::string& start) {
   ToolDir dir;
   RunResult r = dir.run("seqload", {dir.put("in.elf", text)});
   EXPECT_EQ(r.status, 0) << r.err;
+  const bool open = r.out.find(", the last one open") != std::string::npos;
   r = dir.run("seqdump", {start + ".alq"});
   EXPECT_FALSE(testsupport::file_exists(dir / "checklog.txt")) << start;
   const std::string bytes = read_file(dir / (start + ".alq"));
   RunResult audit = dir.run("seqaudit", {});
-  EXPECT_FALSE(testsupport::file_exists(dir / "checklog.txt")) << start << read_file(dir / "checklog.txt");
+  const std::string last = lines_of(text).back();
+  const std::string stop = start + ":" + last.substr(0, last.find(' ')) + " Missing factor > 2^16\n";
+  if (open && testsupport::file_exists(dir / "checklog.txt")) {
+    EXPECT_EQ(read_file(dir / "checklog.txt"), stop);
+  } else {
+    EXPECT_FALSE(testsupport::file_exists(dir / "checklog.txt")) << start << read_file(dir / "checklog.txt");
+  }
   EXPECT_EQ(read_file(dir / (start + ".alq")), bytes);
   return r.out;
 }

@@ -114,7 +114,7 @@ TEST(Seqload, DamagedTextsAreRefusedLineByLine) {
       {"factors out of order", [](auto& l) { l[3] = "3 .   234 = 2 * 13 * 3^2"; },
        "4: factor 3 is not above the factor before it\n"},
       {"a bad index", [](auto& l) { l[4] = "44 .   312 = 2^3 * 3 * 13"; },
-       "5: index 44 where 4 was expected\nin.elf:6: index 5 where 45 was expected\n"},
+       "5: index 44 where 4 was expected\n"},
       {"garbage lines",
        [](auto& l) {
          l.insert(l.begin() + 2, "Sequence 138, from the database");
@@ -239,7 +239,7 @@ TEST(Seqload, KeepsAnExistingFileUnlessForced) {
   r = dir.run("seqload", {"-C", "out", "bad.elf", "in.elf"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "bad.elf:1: the line ends in '*'\n");
-  EXPECT_EQ(r.out, "Wrote out/220.alq: 3 terms\n");
+  EXPECT_EQ(r.out, "Wrote out/220.alq: 3 terms, a cycle from term 2\n");
   EXPECT_TRUE(testsupport::file_exists(dir / "out/220.alq"));
 
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{}, {"-x", "in.elf"}, {"-C"}}) {
@@ -262,8 +262,8 @@ TEST(Seqload, TwoTextsOfOneStartWriteTheFirst) {
   };
   const std::string second = "b.elf: 276.alq was written from a.elf in this run\n";
   const Case cases[] = {
-      {{"a.elf", "b.elf", "c.elf"}, "Wrote 276.alq: 100 terms\nWrote 220.alq: 3 terms\n", second, "a.elf"},
-      {{"--force", "a.elf", "c.elf", "b.elf"}, "Wrote 276.alq: 100 terms\nWrote 220.alq: 3 terms\n", second, "a.elf"},
+      {{"a.elf", "b.elf", "c.elf"}, "Wrote 276.alq: 100 terms\nWrote 220.alq: 3 terms, a cycle from term 2\n", second, "a.elf"},
+      {{"--force", "a.elf", "c.elf", "b.elf"}, "Wrote 276.alq: 100 terms\nWrote 220.alq: 3 terms, a cycle from term 2\n", second, "a.elf"},
       // A text that was refused wrote nothing, so the next of its start is
       // written.
       {{"bad.elf", "b.elf", "a.elf"}, "Wrote 276.alq: 120 terms\n",
@@ -298,6 +298,209 @@ TEST(Seqload, ForceReplacesOnlyAFileItCouldRead) {
   EXPECT_EQ(r.err, "in.elf: 220.alq cannot be read (not a regular file); it is left as it is\n");
   EXPECT_TRUE(std::filesystem::is_directory(dir / "220.alq"));
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"220.alq", "in.elf"}));
+}
+
+}  // namespace
+
+namespace {
+
+// seqload of `text`, as the file in.elf of `dir`.
+RunResult load(const ToolDir& dir, const std::string& text) {
+  dir.put("in.elf", text);
+  return dir.run("seqload", {"in.elf"});
+}
+
+// The sample's first `count` lines with the last one replaced.
+std::string prefix_ending_in(const char* file, std::size_t count, const std::string& last) {
+  std::vector<std::string> lines = texttest::first_lines(sample(file), count);
+  lines.back() = last;
+  return joined(lines);
+}
+
+TEST(Seqload, OpenLinesAsTheDatabaseWritesThemNeedNoRepair) {
+  // 2058's term 103 is 2^3 * 3 * 7 * 1531 * 364321 * 1902954931. Open as the
+  // database writes it, with the rest unwritten: the audit finds no factor
+  // missing between 257 and 65535 (1531 has its record) and either takes the
+  // prime rest as the last factor or stops at the composite one; seqgen
+  // continues both.
+  const std::string term = "103 .   178318819538361412008 = ";
+  const std::string complete = joined(texttest::first_lines(sample("alq_2058.elf"), 104));
+  struct Case {
+    std::string last;
+    std::string said;
+    std::string log;  // the audit's check log
+    bool same_as_complete = false;
+  };
+  const Case cases[] = {
+      {term + "2^3 * 3 * 7 * 1531 * 364321", "Wrote 2058.alq: 104 terms, the last one open\n", ""},
+      {term + "2^3 * 3 * 7 * 1531", "Wrote 2058.alq: 104 terms, the last one open\n",
+       "2058:103 Missing factor > 2^16\n"},
+      {term + "2^3 * 3 * 7 * 1531 * C15", "Wrote 2058.alq: 104 terms, the last one open\n",
+       "2058:103 Missing factor > 2^16\n"},
+      // 1531 left out: the file has its record all the same.
+      {term + "2^3 * 3 * 7 * 364321", "Wrote 2058.alq: 104 terms, the last one open\n", ""},
+      {term + "2^3 * 3 * 7", "Wrote 2058.alq: 104 terms, the last one open\n", "2058:103 Missing factor > 2^16\n"},
+      {term + "2^3 * 3 * 7 * 1531 * 364321 * P10", "Wrote 2058.alq: 104 terms\n", "", true},
+      {term + "2^3 * 3 * 7 * 1531 * 364321 * PRP10", "Wrote 2058.alq: 104 terms\n", "", true},
+  };
+  ToolDir reference;
+  ASSERT_EQ(load(reference, complete).status, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.last);
+    ToolDir dir;
+    RunResult r = load(dir, prefix_ending_in("alq_2058.elf", 104, c.last));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, c.said);
+    const std::string bytes = read_file(dir / "2058.alq");
+    if (c.same_as_complete) {
+      EXPECT_EQ(bytes, read_file(reference / "2058.alq"));
+    }
+    r = dir.run("seqaudit", {});
+    const std::string shown = c.log.empty() ? "" : c.log.substr(0, c.log.size() - 1) + " (file left as it was)\n";
+    EXPECT_EQ(r.out, shown + "2058:103\n");
+    EXPECT_EQ(testsupport::file_exists(dir / "checklog.txt") ? read_file(dir / "checklog.txt") : "", c.log);
+    EXPECT_EQ(read_file(dir / "2058.alq"), bytes);
+    std::filesystem::remove(dir / "checklog.txt");
+
+    r = dir.run("seqgen", {"--extend", "2058.alq", "110"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.rfind("Wrote 2058.alq: 110 terms, the last with records is term ", 0), 0u) << r.out;
+    r = dir.run("seqaudit", {});
+    EXPECT_FALSE(testsupport::file_exists(dir / "checklog.txt")) << read_file(dir / "checklog.txt");
+    r = dir.run("seqdump", {"2058.alq"});
+    const std::vector<std::string> dumped = lines_of(r.out);
+    ASSERT_GE(dumped.size(), 110u);
+    EXPECT_EQ(dumped[103], lines_of(complete)[103]);
+  }
+}
+
+TEST(Seqload, RestsWrittenByTheirDigitCount) {
+  // 2010's term 142 is 2^2 * 3 * 7 * 13 * 1282399 * 11863471 * 90872039.
+  const std::string term = "142 .   1509690266313206379108252 = 2^2 * 3 * 7 * 13 * 1282399";
+  const std::string complete = joined(texttest::first_lines(sample("alq_2010.elf"), 143));
+  struct Case {
+    std::string last;
+    std::string same_as;  // the text whose file it gives
+    std::string err;      // after "in.elf:143: "
+  };
+  const Case cases[] = {
+      {term + " * 11863471 * P8", complete, ""},
+      {term + " * 11863471 * PRP8", complete, ""},
+      {term + " * C16", prefix_ending_in("alq_2010.elf", 143, term), ""},
+      {term + " * C15", "", "C15 is not the rest of the term: it has 16 digits"},
+      {term + " * P16", "", "P16 is not the rest of the term: it is composite"},
+      {term + " * 11863471 * C8", "", "C8 is not the rest of the term: it is a probable prime"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.last);
+    ToolDir dir;
+    RunResult r = load(dir, prefix_ending_in("alq_2010.elf", 143, c.last));
+    if (!c.err.empty()) {
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err, "in.elf:143: " + c.err + "\n");
+      EXPECT_EQ(dir.names(), std::vector<std::string>{"in.elf"});
+      continue;
+    }
+    ASSERT_EQ(r.status, 0) << r.err;
+    ToolDir other;
+    ASSERT_EQ(load(other, c.same_as).status, 0);
+    EXPECT_EQ(read_file(dir / "2010.alq"), read_file(other / "2010.alq"));
+  }
+
+  // Only the last line may be open, whatever stands for its rest.
+  std::vector<std::string> lines = lines_of(sample("alq_2010.elf"));
+  lines[142] = term + " * C16";
+  ToolDir dir;
+  RunResult r = load(dir, joined(lines));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "in.elf:143: C16 is not factored, and only the last line may be open\n");
+}
+
+TEST(Seqload, ByteOrderMarkAndOneFaultOneMessage) {
+  ToolDir plain;
+  ASSERT_EQ(load(plain, sample("alq_138.elf")).status, 0);
+  const std::string bytes = read_file(plain / "138.alq");
+  for (const std::string& text : {"\xEF\xBB\xBF" + sample("alq_138.elf"),
+                                  "\xEF\xBB\xBF\r\n" + texttest::as_other_writers_write(sample("alq_138.elf"))}) {
+    ToolDir dir;
+    RunResult r = load(dir, text);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(dir / "138.alq"), bytes);
+  }
+
+  // Each fault is reported at its own line; the correct lines after it get
+  // no message.
+  const std::pair<std::function<void(std::vector<std::string>&)>, std::string> cases[] = {
+      {[](auto& l) { l[0] = "+" + l[0]; }, "in.elf:1: not a line INDEX . TERM = FACTORS\n"},
+      {[](auto& l) { l[1] = "+" + l[1]; }, "in.elf:2: not a line INDEX . TERM = FACTORS\n"},
+      {[](auto& l) { l[0] = "\xEF\xBB\xBF\xEF\xBB\xBF" + l[0]; }, "in.elf:1: not a line INDEX . TERM = FACTORS\n"},
+      {[](auto& l) { l[4] = "4 .   312 = 2^3 * 3^123456789 * 13"; }, "in.elf:5: exponent too large\n"},
+      {[](auto& l) { l[4] = "4 .   312 = 2^3 * 3^x * 13"; }, "in.elf:5: no exponent after '^'\n"},
+      // A byte order mark stands only before the first line.
+      {[](auto& l) { l[3] = "\xEF\xBB\xBF" + l[3]; }, "in.elf:4: not a line INDEX . TERM = FACTORS\n"},
+      // Counted from 1: the first index is reported, not the others.
+      {[](auto& l) {
+         for (std::size_t k = 0; k < l.size(); ++k) l[k] = std::to_string(k + 1) + l[k].substr(l[k].find(' '));
+       },
+       "in.elf:1: index 1 where 0 was expected\n"},
+  };
+  const std::vector<std::string> clean = lines_of(sample("alq_138.elf"));
+  for (const auto& [damage, err] : cases) {
+    std::vector<std::string> lines = clean;
+    damage(lines);
+    ToolDir dir;
+    RunResult r = load(dir, joined(lines));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, err);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"in.elf"});
+  }
+}
+
+TEST(Seqload, ASequenceEndsAtATermSeenBefore) {
+  std::string pair;
+  for (int k = 0; k < 5000; ++k)
+    pair += std::to_string(k) + (k % 2 == 0 ? " .   220 = 2^2 * 5 * 11\n" : " .   284 = 2^2 * 71\n");
+  struct Case {
+    std::string text;
+    std::string start;
+    int cycle_at, cycle_of;
+    std::string read;  // the line that tells of lines after the cycle
+  };
+  const Case cases[] = {
+      {pair, "220", 2, 0, "in.elf: 5000 lines read; the sequence enters a cycle at term 2: term 2 is term 0 again\n"},
+      {sample("alq_220.elf"), "220", 2, 0, ""},
+      {sample("alq_12496.elf"), "12496", 5, 0, ""},
+      // 2008 runs into the pair 1184, 1210 and goes round it to line 151.
+      {sample("alq_2008.elf"), "2008", 5, 3,
+       "in.elf: 151 lines read; the sequence enters a cycle at term 5: term 5 is term 3 again\n"},
+      // The repeated term written open is the term it repeats.
+      {"0 . 220 = 2^2 * 5 * 11\n1 . 284 = 2^2 * 71\n2 . 220 = 2^2\n", "220", 2, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    const std::string at = std::to_string(c.cycle_at);
+    ToolDir dir;
+    RunResult r = load(dir, c.text);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, c.read + "Wrote " + c.start + ".alq: " + std::to_string(c.cycle_at + 1) +
+                         " terms, a cycle from term " + at + "\n");
+    // seqgen writes the same file, and seqdump tells of the same cycle.
+    ToolDir generated;
+    generated.run("seqgen", {c.start, "4000"});
+    const std::string file = c.start + ".alq";
+    EXPECT_EQ(read_file(dir / file), read_file(generated / file));
+    r = dir.run("seqdump", {file});
+    EXPECT_EQ(lines_of(r.out).size(), static_cast<std::size_t>(c.cycle_at + 1));
+    EXPECT_EQ(r.err, c.start + ":" + at + " Cycle: term " + at + " is term " + std::to_string(c.cycle_of) + " again\n");
+  }
+
+  // Lines after the cycle are checked as every line is.
+  std::vector<std::string> lines = lines_of(pair);
+  lines[4000] = "4000 .   220 = 2^2 * 55";
+  ToolDir dir;
+  RunResult r = load(dir, joined(lines));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "in.elf:4001: factor 55 is not prime\n");
 }
 
 }  // namespace
