@@ -13,7 +13,10 @@
 // --rounds sets the rounds (51 by default), --batch_ms the least processor
 // time of one side's batch in milliseconds (5 by default), --filter the
 // operations measured, by a regular expression searched in names such as
-// "upowmod/21".
+// "upowmod/21". The modular powers are measured at a length of each word
+// count of their Montgomery products as well; where the processor has MULX
+// and ADX, on those kernels (upowmod) and on the portable ones
+// (upowmod-portable, what other processors run), in the same rounds.
 #include <benchmark/benchmark.h>
 #include <gmp.h>
 #include <time.h>
@@ -25,11 +28,13 @@
 #include <memory>
 #include <random>
 #include <regex>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "arith.h"
 #include "gmp_bridge.h"
+#include "library/montgomery_mulx.h"
 #include "quantile.h"
 #include "take_option.h"
 
@@ -39,6 +44,8 @@ using arith::word;
 using bench::quantile;
 
 constexpr int kSizes[] = {2, 6, 21, 49};
+// The modular powers at a length of each word count of 64 bits from 1 to 13.
+constexpr int kPowerSizes[] = {2, 6, 10, 14, 18, 21, 26, 30, 34, 38, 42, 46, 49};
 // Several operands per size, taken in turn, so that one lucky operand does
 // not decide a figure; a batch holds whole turns, so both sides of a round do
 // exactly the same work.
@@ -195,6 +202,22 @@ struct Pow {
   }
 };
 
+// The same on the portable Montgomery kernels, which a processor without
+// MULX and ADX runs.
+struct PortablePow : Pow {
+  using Pow::Pow;
+  void ours(int i) {
+    arith::detail::use_mulx_kernels = false;
+    Pow::ours(i);
+    arith::detail::use_mulx_kernels = true;
+  }
+  bool same(int i) {
+    ours(i);
+    gmp(i);
+    return ::same(y, yy);
+  }
+};
+
 // --- number_to_string, base 10 ----------------------------------------------
 
 struct Text {
@@ -286,9 +309,10 @@ struct Settings {
 // checked against GMP on every operand and with its batch sized; false when
 // the two disagree somewhere.
 template <class Op>
-bool add(const char* name, const Settings& s, std::vector<std::unique_ptr<Comparison>>& all) {
+bool add(const char* name, const Settings& s, std::vector<std::unique_ptr<Comparison>>& all,
+         std::span<const int> sizes = kSizes) {
   bool agree = true;
-  for (int k : kSizes) {
+  for (int k : sizes) {
     const std::string full = std::string(name) + "/" + std::to_string(k);
     if (!std::regex_search(full, s.filter)) continue;
     auto c = std::make_unique<Timed<Op>>(name, k);
@@ -325,8 +349,12 @@ int main(int argc, char** argv) {
                  "usage: bench_arith [--rounds=N] [--batch_ms=M] [--filter=REGEX]\n", argv[1]);
     return 1;
   }
+  const bool mulx = arith::detail::use_mulx_kernels;
+  std::printf("Montgomery products of upowmod: %s\n",
+              mulx ? "MULX kernels, and as upowmod-portable the portable ones" : "portable kernels (no MULX/ADX)");
   std::vector<std::unique_ptr<Comparison>> all;
-  bool agree = add<Pow>("upowmod", s, all);
+  bool agree = add<Pow>("upowmod", s, all, kPowerSizes);
+  if (mulx) agree = add<PortablePow>("upowmod-portable", s, all, kPowerSizes) && agree;
   agree = add<Div>("udiv", s, all) && agree;
   agree = add<Mul>("UMUL", s, all) && agree;
   agree = add<Text>("number_to_string", s, all) && agree;

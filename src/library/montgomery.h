@@ -11,6 +11,7 @@
 #include "kernel/limbs.h"
 #include "kernel/room.h"
 #include "library/long_division.h"
+#include "library/montgomery_mulx.h"
 
 namespace arith::detail {
 
@@ -128,6 +129,59 @@ void mont_sqr(const u64* n, u64 ninv, const u64* a, u64* out) {
   }, out);
 }
 
+// The two sets of kernels, for the code that is written once for either:
+// the portable ones above and, where the processor has the instructions,
+// those of montgomery_mulx.h.
+struct PortableKernels {
+  template <int K>
+  static void mul(const u64* n, u64 ninv, const u64* a, const u64* b, u64* out) {
+    mont_mul<K>(n, ninv, a, b, out);
+  }
+  template <int K>
+  static void sqr(const u64* n, u64 ninv, const u64* a, u64* out) {
+    mont_sqr<K>(n, ninv, a, out);
+  }
+};
+
+#if ARITH_MULX_KERNELS
+template <int K>
+[[gnu::noinline]] void mont_mul_mulx_called(const u64* n, u64 ninv, const u64* a, const u64* b, u64* out) {
+  mont_mul_mulx<K>(n, ninv, a, b, out);
+}
+
+template <int K>
+[[gnu::noinline]] void mont_sqr_mulx_called(const u64* n, u64 ninv, const u64* a, u64* out) {
+  mont_sqr_mulx<K>(n, ninv, a, out);
+}
+
+// As with the portable kernels, up to four words the call would cost more
+// than it saves in code. Up to two words the portable kernels stay: their
+// few products are held in registers throughout, and measured as fast as
+// the MULX kernels or faster, which go through memory.
+struct MulxKernels {
+  template <int K>
+  static void mul(const u64* n, u64 ninv, const u64* a, const u64* b, u64* out) {
+    if constexpr (K <= 2) {
+      mont_mul<K>(n, ninv, a, b, out);
+    } else if constexpr (K <= 4) {
+      mont_mul_mulx<K>(n, ninv, a, b, out);
+    } else {
+      mont_mul_mulx_called<K>(n, ninv, a, b, out);
+    }
+  }
+  template <int K>
+  static void sqr(const u64* n, u64 ninv, const u64* a, u64* out) {
+    if constexpr (K <= 2) {
+      mont_sqr<K>(n, ninv, a, out);
+    } else if constexpr (K <= 4) {
+      mont_sqr_mulx<K>(n, ninv, a, out);
+    } else {
+      mont_sqr_mulx_called<K>(n, ninv, a, out);
+    }
+  }
+};
+#endif
+
 // A modulus with what its Montgomery products need. With R = 2^(64K) a
 // residue x is held as x R mod n in K words, fully reduced.
 template <int K>
@@ -148,8 +202,27 @@ struct Montgomery {
     divide_words(x, K + 1, n, K, quotient, one);
   }
 
-  void mul(const u64* a, const u64* b, u64* out) const { mont_mul<K>(n, ninv, a, b, out); }
-  void sqr(const u64* a, u64* out) const { mont_sqr<K>(n, ninv, a, out); }
+  // Which kernels, read once for the modulus's whole use.
+  bool mulx = use_mulx_kernels;
+
+  void mul(const u64* a, const u64* b, u64* out) const {
+#if ARITH_MULX_KERNELS
+    if (mulx) {
+      MulxKernels::mul<K>(n, ninv, a, b, out);
+      return;
+    }
+#endif
+    mont_mul<K>(n, ninv, a, b, out);
+  }
+  void sqr(const u64* a, u64* out) const {
+#if ARITH_MULX_KERNELS
+    if (mulx) {
+      MulxKernels::sqr<K>(n, ninv, a, out);
+      return;
+    }
+#endif
+    mont_sqr<K>(n, ninv, a, out);
+  }
 
   // out = a R mod n for a of any length up to 49 limbs.
   void to_form(const word* a, u64* out) const {

@@ -3,7 +3,10 @@
 // A modular power with an odd modulus is computed in Montgomery form on 64-bit
 // digits with a sliding window over the exponent; an even modulus takes the
 // plain square-and-multiply with a long division after every product. Both
-// give a^q mod n fully reduced for q >= 1, so the choice is invisible.
+// give a^q mod n fully reduced for q >= 1, so the choice is invisible. The
+// Montgomery products are the MULX kernels where the processor has them,
+// else the portable ones; the choice is made once per power, by the table
+// of powers taken, and gives the same words either way.
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -24,8 +27,6 @@ namespace arith {
 namespace {
 
 using detail::kMaxWords;
-using detail::mont_mul;
-using detail::mont_sqr;
 using detail::u128;
 using detail::u64;
 
@@ -98,7 +99,7 @@ bool small_base(const word* a) {
 
 // acc = base^q in Montgomery form for a base below 512, three exponent bits
 // at a time; acc is one (R mod n) on entry.
-template <int K>
+template <int K, class Kernels>
 void small_base_walk(const u64* n, u64 ninv, uint base, const Exponent& e, u64* acc) {
   const DigitProducts<K> products(n);
   u64 power[1 << kSmallBaseWindow] = {1};
@@ -107,7 +108,7 @@ void small_base_walk(const u64* n, u64 ninv, uint base, const Exponent& e, u64* 
     const int l = i - kSmallBaseWindow + 1 < 0 ? 0 : i - kSmallBaseWindow + 1;
     // In the first window acc is one, so its squares are skipped.
     if (i != e.bits - 1)
-      for (int t = i; t >= l; --t) mont_sqr<K>(n, ninv, acc, acc);
+      for (int t = i; t >= l; --t) Kernels::template sqr<K>(n, ninv, acc, acc);
     const unsigned v = e.value(i, l);
     if (v != 0) products.times(acc, power[v]);
   }
@@ -116,7 +117,7 @@ void small_base_walk(const u64* n, u64 ninv, uint base, const Exponent& e, u64* 
 // acc = a^q in Montgomery form by a sliding window of w bits over the odd
 // powers a^1, a^3, ..., a^(2^w - 1), each held as a^k R mod n. x holds R
 // (K zero words and a one) with room above it for a.
-template <int K>
+template <int K, class Kernels>
 void window_walk(const u64* n, u64 ninv, const word* a, const Exponent& e, u64* x, u64* acc) {
   u64 quotient[kMaxWords + 1];
   const int na = detail::gather(a, detail::limb_count(a), x + K);
@@ -132,12 +133,12 @@ void window_walk(const u64* n, u64 ninv, const word* a, const Exponent& e, u64* 
   const int w = bits <= 8 ? 1 : bits <= 40 ? 2 : bits <= 140 ? 3 : bits <= 450 ? 4 : 5;
   if (w > 1) {
     u64 b2[K];
-    mont_sqr<K>(n, ninv, g[0], b2);
-    for (int i = 1; i < (1 << (w - 1)); ++i) mont_mul<K>(n, ninv, g[i - 1], b2, g[i]);
+    Kernels::template sqr<K>(n, ninv, g[0], b2);
+    for (int i = 1; i < (1 << (w - 1)); ++i) Kernels::template mul<K>(n, ninv, g[i - 1], b2, g[i]);
   }
   for (int i = bits - 1; i >= 0;) {
     if (e.bit(i) == 0) {
-      mont_sqr<K>(n, ninv, acc, acc);
+      Kernels::template sqr<K>(n, ninv, acc, acc);
       --i;
       continue;
     }
@@ -148,15 +149,15 @@ void window_walk(const u64* n, u64 ninv, const word* a, const Exponent& e, u64* 
       // The first window: acc is one, so its squares are skipped.
       for (int j = 0; j < K; ++j) acc[j] = g[value >> 1][j];
     } else {
-      for (int t = i; t >= l; --t) mont_sqr<K>(n, ninv, acc, acc);
-      mont_mul<K>(n, ninv, acc, g[value >> 1], acc);
+      for (int t = i; t >= l; --t) Kernels::template sqr<K>(n, ninv, acc, acc);
+      Kernels::template mul<K>(n, ninv, acc, g[value >> 1], acc);
     }
     i = l - 1;
   }
 }
 
 // a^q mod nn for odd nn > 1 of K words, q > 0.
-template <int K>
+template <int K, class Kernels>
 void power_montgomery(const word* a, const word* q, const word* nn, word* yy) {
   u64 n[K];
   detail::gather(nn, detail::limb_count(nn), n);
@@ -177,26 +178,38 @@ void power_montgomery(const word* a, const word* q, const word* nn, word* yy) {
   }
   const Exponent e(q);
   if (K > 1 && small_base(a)) {
-    small_base_walk<K>(n, ninv, static_cast<uint>(a[1]), e, acc);
+    small_base_walk<K, Kernels>(n, ninv, static_cast<uint>(a[1]), e, acc);
   } else {
-    window_walk<K>(n, ninv, a, e, x, acc);
+    window_walk<K, Kernels>(n, ninv, a, e, x, acc);
   }
 
   // Out of Montgomery form: a product with 1.
   u64 unit[K] = {1};
-  mont_mul<K>(n, ninv, acc, unit, acc);
+  Kernels::template mul<K>(n, ninv, acc, unit, acc);
   detail::scatter(acc, detail::limbs_in(acc, K), yy);
 }
 
 using PowerFunction = void (*)(const word*, const word*, const word*, word*);
 
-template <int... K>
+template <class Kernels, int... K>
 constexpr std::array<PowerFunction, sizeof...(K)> power_table(std::integer_sequence<int, K...>) {
-  return {power_montgomery<K + 1>...};
+  return {power_montgomery<K + 1, Kernels>...};
 }
 
 // Entry K - 1 handles moduli of K words.
-constexpr auto kMontgomeryPowers = power_table(std::make_integer_sequence<int, kMaxWords>{});
+using PowerTable = std::array<PowerFunction, kMaxWords>;
+constexpr PowerTable kPortablePowers =
+    power_table<detail::PortableKernels>(std::make_integer_sequence<int, kMaxWords>{});
+#if ARITH_MULX_KERNELS
+constexpr PowerTable kMulxPowers = power_table<detail::MulxKernels>(std::make_integer_sequence<int, kMaxWords>{});
+#endif
+
+const PowerTable& montgomery_powers() {
+#if ARITH_MULX_KERNELS
+  if (detail::use_mulx_kernels) return kMulxPowers;
+#endif
+  return kPortablePowers;
+}
 
 void power_by_division(const word* a, const word* q, const word* n, word* yy) {
   wide x;
@@ -264,7 +277,7 @@ void upowmod(const word* a, const word* q, const word* n, word* yy) {
     return;
   }
   if (low_bit_set(n) && detail::limb_count(n) <= kBigLimbs && detail::limb_count(a) <= kBigLimbs) {
-    kMontgomeryPowers[static_cast<std::size_t>(detail::digits_for(detail::limb_count(n)) - 1)](a, q, n, yy);
+    montgomery_powers()[static_cast<std::size_t>(detail::digits_for(detail::limb_count(n)) - 1)](a, q, n, yy);
     return;
   }
   power_by_division(a, q, n, yy);
