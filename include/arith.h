@@ -68,6 +68,21 @@ static_assert(sizeof(big) == 100 && sizeof(wide) == 200 && sizeof(wider) == 400)
 
 inline constexpr uint kSignBit = 0x8000;
 
+// The layout read and written, for every layer that takes a number word by
+// word. Word 0 is read whatever its sign, so these serve signed numbers and
+// magnitudes alike.
+
+// n, the number of limbs.
+inline int limb_count(const word* x) { return (static_cast<uint>(x[0]) & 0x7FFFu) >> 1; }
+// Whether x is zero; a zero with its sign bit set counts as zero, although
+// no operation makes one.
+inline bool is_zero(const word* x) { return (static_cast<uint>(x[0]) & 0x7FFFu) == 2 && x[1] == 0; }
+// x = v, one limb without sign.
+inline void uint_to_number(uint v, word* x) {
+  x[0] = 2;
+  x[1] = static_cast<word>(v);
+}
+
 // ---------------------------------------------------------------------------
 // Constants: one limb each, never a destination.
 extern const word zero[2];

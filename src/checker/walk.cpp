@@ -13,8 +13,6 @@ using arith::word;
 
 const word pta[2] = {2, 101};  // the base of the Fermat test
 
-bool is_zero(const word* x) { return arith::UCMP(x, arith::zero) == 0; }
-
 // One walk: its working numbers, and what it works on and reports to.
 class Walker {
  public:
@@ -90,7 +88,7 @@ void Walker::stored_records() {
     }
     if (record == SequenceImage::Record::factor) {
       arith::udiv(nn_, factor_, qh_, rh_);
-      if (is_zero(rh_)) {
+      if (arith::is_zero(rh_)) {
         if (probably_prime_divisor()) {
           add_factor(FactorOrigin::stored, qh_);
         } else {
@@ -104,7 +102,7 @@ void Walker::stored_records() {
       }
       arith::udiv(n_, factor_, qh_, rh_);
     }
-    const bool divides = record == SequenceImage::Record::factor && is_zero(rh_);
+    const bool divides = record == SequenceImage::Record::factor && arith::is_zero(rh_);
     found(divides ? FindingKind::doubly_represented : FindingKind::not_dividing);
     image_.remove();
   }

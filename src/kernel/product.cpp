@@ -24,11 +24,10 @@ constexpr int kMaxWords = detail::kWiderDigits;
 
 void UMUL(const word* x, const word* y, word* z) {
   ARITH_EXPECT(contract::magnitude(x) && contract::magnitude(y) &&
-               contract::limbs(x) + contract::limbs(y) <= kWiderLimbs &&
-               contract::result_apart(z, contract::words(x) + contract::limbs(y), x, y));
+               limb_count(x) + limb_count(y) <= kWiderLimbs &&
+               contract::result_apart(z, contract::words(x) + limb_count(y), x, y));
   if (is_zero(x) || is_zero(y)) {
-    z[0] = 2;
-    z[1] = 0;
+    uint_to_number(0, z);
     return;
   }
   const int nx = limb_count(x);

@@ -23,8 +23,7 @@ using detail::u64;
 void UMUL1(uint w, const word* x, word* z) {
   ARITH_EXPECT(w == 0 || (contract::magnitude(x) && contract::result_apart(z, contract::words(x) + 1, x)));
   if (w == 0) {
-    z[0] = 2;
-    z[1] = 0;
+    uint_to_number(0, z);
     return;
   }
   const int n = limb_count(x);

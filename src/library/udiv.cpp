@@ -90,14 +90,12 @@ void udiv(const word* uu, const word* dd, word* q, word* r) {
     const uint hd = limb(dd, 1);
     UMOV(uu, q);
     const uint rem = UDIV1(q, hd);
-    r[1] = static_cast<word>(rem);
-    r[0] = 2;
+    uint_to_number(rem, r);
     return;
   }
   if (UCMP(uu, dd) < 0) {
     UMOV(uu, r);
-    q[0] = 2;
-    q[1] = 0;
+    uint_to_number(0, q);
     return;
   }
 

@@ -39,7 +39,8 @@ void append_open_term_records(const TermLine& line, std::vector<arith::uint>& im
     const arith::uint w = static_cast<arith::uint>(d);
     if (arith::TDIV1(rest, w) != 0) continue;
     while (arith::TDIV1(rest, w) == 0) arith::UDIV1(rest, w);
-    const arith::word prime[2] = {2, static_cast<arith::word>(w)};
+    arith::word prime[2];
+    arith::uint_to_number(w, prime);
     const bool listed = std::any_of(line.factors.begin(), line.factors.end(),
                                     [&](const PrimePower& f) { return arith::UCMP(f.prime.get(), prime) == 0; });
     if (d > 256 && !listed) checker::append_record(image, line.index, prime);
