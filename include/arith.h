@@ -74,9 +74,8 @@ inline constexpr uint kSignBit = 0x8000;
 
 // n, the number of limbs.
 inline int limb_count(const word* x) { return (static_cast<uint>(x[0]) & 0x7FFFu) >> 1; }
-// Whether x is zero; a zero with its sign bit set counts as zero, although
-// no operation makes one.
-inline bool is_zero(const word* x) { return (static_cast<uint>(x[0]) & 0x7FFFu) == 2 && x[1] == 0; }
+// Whether x, in normal form, is zero (which has no sign).
+inline bool is_zero(const word* x) { return x[0] == 2 && x[1] == 0; }
 // x = v, one limb without sign.
 inline void uint_to_number(uint v, word* x) {
   x[0] = 2;
@@ -280,6 +279,17 @@ void reduce_without_root(word* f, word* n, big* p, int* alfa, int* q, const word
 // factor of one limb that the caller does not see; n is taken apart and put
 // together once for all of them.
 void reduce_small_primes(std::uint64_t divisors, word* n, big* p, int* alfa, int* q);
+
+// Where trial division stops: after the last prime given, or before the
+// first above the square root of what is left of the number, which each
+// prime found lowers.
+enum class TrialEnd { last_prime, square_root };
+
+// Tries the `count` primes at `primes` (ascending, each below 65536) on n
+// (n >= 1) up to `end`, and divides each that divides n out of it with all
+// its powers, appended with its exponent to the list after its *q entries.
+// Returns how many primes were tried: `count` when the end was the last.
+int trial_division(word* n, const uint* primes, int count, TrialEnd end, big* p, int* alfa, int* q);
 
 // s = sigma(n) - n from the complete list of n; s may be n. Ends the program
 // with "Error in sumdiv\n" and status 1 when sigma(n) does not exceed n.

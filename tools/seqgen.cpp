@@ -160,19 +160,12 @@ arith::FactorEnd factor_term(const word* n, long seconds, Factors& f, const Fact
       arith::reduce(d, nn, sr, f.p, f.alfa, &f.count);
     }
   }
-  arith::BigUnsSqrt(nn, sr);
-
-  int i = 0;
-  d[0] = 2;
-  for (; i < arith::kPrimeCount; ++i) {
-    d[1] = static_cast<word>(arith::pt[i]);
-    if (arith::UCMP(d, sr) > 0) break;
-    if (arith::TDIV1(nn, arith::pt[i]) == 0) arith::reduce(d, nn, sr, f.p, f.alfa, &f.count);
-  }
+  const int tried = arith::trial_division(nn, arith::pt, arith::kPrimeCount, arith::TrialEnd::square_root, f.p,
+                                          f.alfa, &f.count);
   if (arith::UCMP(nn, arith::one) == 0) return arith::FactorEnd::complete;
 
   // Every prime up to the square root of nn was tried: nn is prime.
-  if (i < arith::kPrimeCount) {
+  if (tried < arith::kPrimeCount) {
     arith::reduce(nn, nn, sr, f.p, f.alfa, &f.count);
     return arith::FactorEnd::complete;
   }

@@ -110,12 +110,12 @@ void Walker::stored_records() {
 
 bool Walker::trial_division() {
   if (primtest_Fermat(nn_) != 0) return true;
-  for (int i = arith::kSmallPrimeCount; i < arith::kPrimeCount; ++i) {
-    const uint prime = arith::pt[i];
-    if (arith::TDIV1(nn_, prime) != 0) continue;
-    factor_[0] = 2;
-    factor_[1] = static_cast<word>(prime);
-    add_factor(FactorOrigin::inserted);
+  const int first = c_;
+  arith::trial_division(nn_, arith::pt + arith::kSmallPrimeCount, arith::kPrimeCount - arith::kSmallPrimeCount,
+                        arith::TrialEnd::last_prime, p_, alfa_, &c_);
+  for (int i = first; i < c_; ++i) {
+    const uint prime = static_cast<uint>(p_[i][1]);
+    origin_[i] = FactorOrigin::inserted;
     image_.insert(u_, prime);
     found(FindingKind::inserted, prime);
   }

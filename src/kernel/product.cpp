@@ -10,8 +10,7 @@
 
 namespace arith {
 
-using detail::is_zero;
-using detail::limb_count;
+using detail::magnitude_limbs;
 using detail::u64;
 
 namespace {
@@ -30,8 +29,8 @@ void UMUL(const word* x, const word* y, word* z) {
     uint_to_number(0, z);
     return;
   }
-  const int nx = limb_count(x);
-  const int ny = limb_count(y);
+  const int nx = magnitude_limbs(x);
+  const int ny = magnitude_limbs(y);
   // The operands are gathered before anything is written, which is what
   // lets z be x, y or both.
   u64 a[kMaxWords];

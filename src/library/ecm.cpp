@@ -570,7 +570,7 @@ constexpr auto kCurves = curve_table(std::make_integer_sequence<int, detail::kMa
 int ecm_curve(const word* n, std::uint64_t sigma, long b1, long b2, word* f, StopCheck stop) {
   ARITH_EXPECT(contract::magnitude(n, kBigLimbs) && odd(n) == 1 && UCMP(n, one) > 0 && sigma >= 6 &&
                2 * b1 >= kD && b1 <= b2 && b2 < PrimeWindow::kLimit);
-  const int limbs = detail::limb_count(n);
+  const int limbs = detail::magnitude_limbs(n);
   const int found = kCurves[static_cast<std::size_t>((limbs + 3) / 4 - 1)](n, sigma, b1, b2, f, stop);
   if (found <= 0) UMOV(one, f);
   return found;

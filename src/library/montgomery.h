@@ -193,7 +193,7 @@ struct Montgomery {
   // nn odd, above 1, of at most 4K limbs (and more than 4K - 4).
   explicit Montgomery(const word* nn) {
     for (int i = 0; i < K; ++i) n[i] = 0;
-    gather(nn, limb_count(nn), n);
+    gather(nn, magnitude_limbs(nn), n);
     ninv = 0 - arith::digits::inverse_of_odd(n[0]);
     u64 x[K + 1];
     u64 quotient[2];
@@ -229,7 +229,7 @@ struct Montgomery {
     u64 x[kMaxWords + K];
     u64 quotient[kMaxWords + 1];
     for (int i = 0; i < K; ++i) x[i] = 0;
-    const int na = gather(a, limb_count(a), x + K);
+    const int na = gather(a, magnitude_limbs(a), x + K);
     divide_words(x, K + na, n, K, quotient, out);
   }
 

@@ -70,7 +70,7 @@ struct Exponent {
   const word* q;
   int nq;
   int bits;
-  explicit Exponent(const word* e) : q(e), nq(detail::limb_count(q)) {
+  explicit Exponent(const word* e) : q(e), nq(detail::magnitude_limbs(q)) {
     bits = 16 * (nq - 1) + (16 - std::countl_zero(static_cast<uint>(q[nq])));
   }
   unsigned bit(int i) const { return (static_cast<uint>(q[1 + i / 16]) >> (i % 16)) & 1u; }
@@ -94,7 +94,7 @@ constexpr unsigned kSmallBaseLimit = 512;
 constexpr int kSmallBaseWindow = 3;
 
 bool small_base(const word* a) {
-  return detail::limb_count(a) == 1 && static_cast<uint>(a[1]) < kSmallBaseLimit;
+  return detail::magnitude_limbs(a) == 1 && static_cast<uint>(a[1]) < kSmallBaseLimit;
 }
 
 // acc = base^q in Montgomery form for a base below 512, three exponent bits
@@ -120,7 +120,7 @@ void small_base_walk(const u64* n, u64 ninv, uint base, const Exponent& e, u64* 
 template <int K, class Kernels>
 void window_walk(const u64* n, u64 ninv, const word* a, const Exponent& e, u64* x, u64* acc) {
   u64 quotient[kMaxWords + 1];
-  const int na = detail::gather(a, detail::limb_count(a), x + K);
+  const int na = detail::gather(a, detail::magnitude_limbs(a), x + K);
   u64 g[16][K];
   if (K == 1 && na == 1) {
     // a 2^64 mod n of one word: one division of a double word, without the
@@ -160,7 +160,7 @@ void window_walk(const u64* n, u64 ninv, const word* a, const Exponent& e, u64* 
 template <int K, class Kernels>
 void power_montgomery(const word* a, const word* q, const word* nn, word* yy) {
   u64 n[K];
-  detail::gather(nn, detail::limb_count(nn), n);
+  detail::gather(nn, detail::magnitude_limbs(nn), n);
   const u64 ninv = 0 - arith::digits::inverse_of_odd(n[0]);
 
   // With R = 2^(64K), x is held as x R mod n: one is R mod n, the remainder
@@ -266,7 +266,7 @@ void upow(const word* a, const word* q, word* y) {
 }
 
 void upowmod(const word* a, const word* q, const word* n, word* yy) {
-  ARITH_EXPECT(contract::magnitude(a) && contract::magnitude(q) && contract::magnitude(n) && !detail::is_zero(n));
+  ARITH_EXPECT(contract::magnitude(a) && contract::magnitude(q) && contract::magnitude(n) && !is_zero(n));
   if (UCMP(q, zero) == 0) {
     // No product is formed, so nothing is reduced, not even by n = 1.
     UMOV(one, yy);
@@ -276,8 +276,8 @@ void upowmod(const word* a, const word* q, const word* n, word* yy) {
     UMOV(zero, yy);
     return;
   }
-  if (low_bit_set(n) && detail::limb_count(n) <= kBigLimbs && detail::limb_count(a) <= kBigLimbs) {
-    montgomery_powers()[static_cast<std::size_t>(detail::digits_for(detail::limb_count(n)) - 1)](a, q, n, yy);
+  if (low_bit_set(n) && detail::magnitude_limbs(n) <= kBigLimbs && detail::magnitude_limbs(a) <= kBigLimbs) {
+    montgomery_powers()[static_cast<std::size_t>(detail::digits_for(detail::magnitude_limbs(n)) - 1)](a, q, n, yy);
     return;
   }
   power_by_division(a, q, n, yy);

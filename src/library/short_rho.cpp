@@ -106,7 +106,7 @@ constexpr auto kRhos = rho_table(std::make_integer_sequence<int, kMaxWords>{});
 }  // namespace
 
 bool short_rho(const word* n, long iterations, word* f, StopCheck stop) {
-  return kRhos[static_cast<std::size_t>((limb_count(n) + 3) / 4 - 1)](n, iterations, f, stop);
+  return kRhos[static_cast<std::size_t>((magnitude_limbs(n) + 3) / 4 - 1)](n, iterations, f, stop);
 }
 
 }  // namespace arith::detail
