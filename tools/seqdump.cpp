@@ -85,7 +85,7 @@ struct Sequence {
 bool dump_file(const std::string& path, std::size_t size_limit, Sequence& seq) {
   const std::string shown = checker::printable_name(path);
   const std::string name = checker::base_name(file_part(path));
-  if (!checker::is_start_number(name)) {
+  if (!checker::start_number(name, seq.start.get())) {
     std::fprintf(stderr, "%s: not a start number\n", shown.c_str());
     return false;
   }
@@ -103,7 +103,6 @@ bool dump_file(const std::string& path, std::size_t size_limit, Sequence& seq) {
     case checker::SequenceImage::Load::ok:
       break;
   }
-  arith::string_to_number(name.c_str(), 10, seq.start.get());
   seq.dump = text::dump_sequence(image, seq.start.get(), checker::printable_name(name));
   for (const std::string& m : seq.dump.messages) std::fputs(m.c_str(), stderr);
   return true;

@@ -79,10 +79,8 @@ long count_argument(const char* name, const std::string& text, unsigned max) {
   return static_cast<long>(*value);
 }
 
-bool start_number(const std::string& text, word* n) {
-  if (!checker::is_start_number(text)) return false;
-  arith::string_to_number(text.c_str(), 10, n);
-  return arith::UCMP(n, arith::two) >= 0 && !checker::term_too_large(n);
+bool start_argument(const std::string& text, word* n) {
+  return checker::start_number(text, n) && !checker::term_too_large(n);
 }
 
 int digits_of(const word* n) { return static_cast<int>(std::strlen(arith::number_to_string(n, 10))); }
@@ -354,7 +352,7 @@ void check_directory(const std::string& path) {
 // A new file: the sequence from its start number.
 Sequence begin_new(const std::string& start, std::string& file_name) {
   Sequence s;
-  if (!start_number(start, s.n))
+  if (!start_argument(start, s.n))
     refuse("START must be a decimal number from 2 to below 2^780: " + start.substr(0, 40));
   file_name = std::string(arith::number_to_string(s.n, 10)) + ".alq";
   check_directory(file_name);
@@ -442,7 +440,8 @@ std::size_t tail_of_records(const std::vector<uint>& image, int count) {
 Sequence begin_extension(const std::string& path, std::size_t size_limit, std::string& bytes) {
   const std::string file = path.substr(path.rfind('/') + 1);
   const std::string base = checker::base_name(file);
-  if (!checker::is_start_number(base)) fail("%s is not named by a start number; nothing was computed\n", path);
+  big start;
+  if (!checker::start_number(base, start)) fail("%s is not named by a start number; nothing was computed\n", path);
   check_directory(path);
   switch (host::read_regular_file(path, size_limit, bytes)) {
     case host::ReadResult::cannot_open:
@@ -458,8 +457,6 @@ Sequence begin_extension(const std::string& path, std::size_t size_limit, std::s
 
   checker::SequenceImage image;
   image.assign(bytes);
-  big start;
-  arith::string_to_number(base.c_str(), 10, start);
   Findings findings(base);
   KnownFactors known;
   const checker::WalkOutcome outcome = checker::walk(image, start, findings, &known);

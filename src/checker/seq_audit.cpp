@@ -18,8 +18,8 @@ namespace checker {
 FileAudit audit_in_memory(const std::string& file_name, Report& report, std::size_t limit,
                           TermObserver* observer) {
   FileAudit audit;
-  const std::string name = base_name(file_name);
-  if (!is_start_number(name)) {
+  arith::big start;
+  if (!start_number(base_name(file_name), start)) {
     report.finding(Finding{FindingKind::not_a_start_number, 0});
     return audit;
   }
@@ -36,8 +36,6 @@ FileAudit audit_in_memory(const std::string& file_name, Report& report, std::siz
       break;
   }
 
-  arith::big start;
-  arith::string_to_number(name.c_str(), 10, start);
   audit.read = FileAudit::Read::walked;
   audit.outcome = walk(image, start, report, observer);
   if (audit.outcome->write_back()) audit.repaired = image.bytes();
