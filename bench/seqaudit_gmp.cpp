@@ -36,7 +36,7 @@ void audit(const std::string& file_name) {
   checker::SequenceImage image;
   const checker::SequenceImage::Load loaded = image.load(file_name);
   if (loaded == checker::SequenceImage::Load::cannot_open) end_run("\nCouldn't open " + shown + "\n");
-  if (loaded == checker::SequenceImage::Load::too_large) end_run("Error: buffer too small\n");
+  if (loaded == checker::SequenceImage::Load::too_large) end_run("Error: " + checker::too_large_text(shown, 2 * checker::kImageWords, "audit") + "\n");
 
   mpz_t start;
   mpz_init(start);

@@ -51,16 +51,14 @@ void settle(const std::string& file_name, const FileAudit& audit, bool write_bac
       std::printf("\nCouldn't open %s\n", shown.c_str());
       host::fatal_exit(1);
     case FileAudit::Read::too_large:
+      std::printf("Error: %s\n", too_large_text(shown, limit, "audit").c_str());
       if (limit == audit_size_limit(false)) {
-        std::printf("Error: buffer too small\n");
         // Standard output keeps its message as it always was; the file that
         // ended the run, and the way to audit it, are told on standard error.
         struct stat st;
         const std::string size = ::stat(file_name.c_str(), &st) == 0 ? std::to_string(st.st_size) : "64000 or more";
         std::fprintf(stderr, "seqaudit: %s is %s bytes; --no-size-limit audits files up to %zu MiB\n",
                      shown.c_str(), size.c_str(), audit_size_limit(true) >> 20);
-      } else {
-        std::printf("Error: %s is %zu MiB or more, too large to audit\n", shown.c_str(), limit >> 20);
       }
       host::fatal_exit(1);
     case FileAudit::Read::walked:

@@ -174,30 +174,37 @@ void power_montgomery(const word* a, const word* q, const word* nn, word* yy) {
   detail::scatter(acc, detail::limbs_in(acc, K), yy);
 }
 
-void power_by_division(const word* a, const word* q, const word* n, word* yy) {
+// y = a^q by squares and products from the low bit of q up, each product
+// put back into its number by keep(product, number): copied for a plain
+// power, reduced for a modular one.
+template <class Keep>
+void square_and_multiply(const word* a, const word* q, word* y, Keep keep) {
   wide x;
   wide w;
-  wide y;
-  wide qh;
-  wider yh;
+  wider product;
   UMOV(one, y);
-  // The base is not reduced first: the first product or square is, and a
-  // product of two `big` values fits both yh and the dividend of udiv.
   UMOV(a, x);
   UMOV(q, w);
-  for (bool done = false; !done;) {
+  for (;;) {
     if (low_bit_set(w)) {
-      UMUL(x, y, yh);
-      udiv(yh, n, qh, y);
+      UMUL(x, y, product);
+      keep(product, y);
     }
     shiftright(w, 1);
-    if (UCMP(w, zero) == 0) {
-      done = true;
-    } else {
-      UMUL(x, x, yh);
-      udiv(yh, n, qh, x);
-    }
+    // No square after the top bit: it would be the only value larger than
+    // the result, and could overflow where the result does not.
+    if (UCMP(w, zero) == 0) return;
+    UMUL(x, x, product);
+    keep(product, x);
   }
+}
+
+void power_by_division(const word* a, const word* q, const word* n, word* yy) {
+  wide y;
+  wide qh;
+  // The base is not reduced first: the first product or square is, and a
+  // product of two `big` values fits the dividend of udiv.
+  square_and_multiply(a, q, y, [&](const word* product, word* to) { udiv(product, n, qh, to); });
   UMOV(y, yy);
 }
 
@@ -205,27 +212,7 @@ void power_by_division(const word* a, const word* q, const word* n, word* yy) {
 
 void upow(const word* a, const word* q, word* y) {
   ARITH_EXPECT(contract::magnitude(a) && contract::magnitude(q) && y != a && y != q);
-  wide x;
-  wide w;
-  wide yh;
-  UMOV(one, y);
-  UMOV(a, x);
-  UMOV(q, w);
-  for (bool done = false; !done;) {
-    if (low_bit_set(w)) {
-      UMUL(x, y, yh);
-      UMOV(yh, y);
-    }
-    shiftright(w, 1);
-    // No square after the top bit: it would be the only value larger than
-    // the result, and could overflow where the result does not.
-    if (UCMP(w, zero) == 0) {
-      done = true;
-    } else {
-      UMUL(x, x, yh);
-      UMOV(yh, x);
-    }
-  }
+  square_and_multiply(a, q, y, [](const word* product, word* to) { UMOV(product, to); });
 }
 
 void upowmod(const word* a, const word* q, const word* n, word* yy) {
