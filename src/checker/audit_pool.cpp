@@ -1,127 +1,136 @@
 #include "checker/audit_pool.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <exception>
 #include <memory>
+#include <mutex>
+#include <new>
 #include <thread>
 #include <utility>
 
+#include "host/fatal.h"
+
 namespace checker {
 
-void RecordedReport::push(const Event& event) {
-  bool tell;
-  {
-    const std::lock_guard<std::mutex> hold(mutex_);
-    events_.push_back(event);
-    // The replaying side is woken for every finding, but only for every
-    // 16th term: a wake-up for each term of a file being waited on cost
-    // more than its walk.
-    tell = event.kind != Kind::term || events_.size() % 16 == 0;
-  }
-  if (tell) grown_.notify_one();
+namespace {
+
+// What a file audited ahead holds besides its bytes: the recording itself
+// and what the walk of a small file allocates.
+constexpr std::size_t kFileOverhead = sizeof(HeldReport) + 256;
+
+// While a file is walked it is held about four times over: the bytes read,
+// the image in two parts, and at the end the repaired copy.
+constexpr std::size_t kCopiesWhileWalked = 4;
+
+std::size_t size_on_disk(const std::string& file, std::size_t limit) {
+  struct stat st;
+  if (::lstat(file.c_str(), &st) != 0 || st.st_size < 0) return 0;
+  return std::min(static_cast<std::size_t>(st.st_size), limit);
 }
 
-void RecordedReport::begin(const std::string& start) {
-  {
-    const std::lock_guard<std::mutex> hold(mutex_);
-    start_ = start;
-  }
-  push({Kind::begin});
-}
+}  // namespace
 
-void RecordedReport::term(int u) { push({Kind::term, u}); }
-
-void RecordedReport::finding(const Finding& finding) {
-  Event event{Kind::finding, 0, finding};
-  if (finding.factor != nullptr) arith::UMOV(finding.factor, event.factor);
-  event.finding.factor = nullptr;
-  push(event);
-}
-
-void RecordedReport::end() { push({Kind::end}); }
-
-void RecordedReport::close(FileAudit audit) {
-  // Told while the lock is held: once the replaying side has seen the audit
-  // closed, the recording may be gone.
-  const std::lock_guard<std::mutex> hold(mutex_);
-  audit_ = std::move(audit);
-  closed_ = true;
-  grown_.notify_one();
-}
-
-FileAudit RecordedReport::replay(Report& to) {
-  std::size_t done = 0;
-  std::vector<Event*> batch;
-  for (;;) {
-    batch.clear();
-    {
-      std::unique_lock<std::mutex> hold(mutex_);
-      grown_.wait(hold, [&] { return done < events_.size() || closed_; });
-      if (done == events_.size()) return std::move(audit_);
-      // Elements of a deque stay where they are while more are added at its
-      // end, so they are replayed without the lock.
-      for (; done < events_.size(); ++done) batch.push_back(&events_[done]);
-    }
-    for (Event* e : batch) {
-      switch (e->kind) {
-        case Kind::begin:
-          to.begin(start_);
-          break;
-        case Kind::term:
-          to.term(e->u);
-          break;
-        case Kind::finding:
-          if (quotes_factor(e->finding.kind)) e->finding.factor = e->factor;
-          to.finding(e->finding);
-          break;
-        case Kind::end:
-          to.end();
-          break;
-      }
-    }
-  }
-}
-
-void audit_in_order(const std::vector<std::string>& files, unsigned jobs, std::size_t limit,
-                    const std::function<void(const std::string&, RecordedReport&)>& commit) {
-  const std::size_t ahead = 4 * static_cast<std::size_t>(jobs);
-  std::vector<std::unique_ptr<RecordedReport>> recordings(files.size());
-  for (auto& r : recordings) r = std::make_unique<RecordedReport>();
+void audit_in_order(const std::vector<PoolFile>& files, unsigned jobs, std::size_t limit, MemoryBudget& budget,
+                    const std::function<void(std::size_t, HeldReport*)>& commit) {
+  // Made by the worker that takes the file, gone once it is committed.
+  std::vector<std::unique_ptr<HeldReport>> recordings(files.size());
+  std::vector<unsigned char> lost(files.size(), 0);  // memory ran out before the recording was made
 
   std::mutex mutex;
-  std::condition_variable moved;
-  std::size_t next = 0;       // the next file to audit
-  std::size_t committed = 0;  // files committed so far
+  std::condition_variable made;
+  std::size_t next = 0;                 // the next file to audit
+  bool stopping = false;                // memory ran out: no further file is begun
+  std::atomic<std::size_t> committed{0};  // files committed so far
+
+  auto audit_one = [&](std::size_t i) {
+    const std::size_t cost = kFileOverhead + kCopiesWhileWalked * size_on_disk(files[i].path, limit);
+    budget.take_when_free(cost, [&] { return committed.load() == i; });
+    HeldReport* recording = nullptr;
+    try {
+      auto made_now = std::make_unique<HeldReport>(budget, nullptr);
+      recording = made_now.get();
+      recording->charge(cost);
+      {
+        const std::lock_guard<std::mutex> hold(mutex);
+        recordings[i] = std::move(made_now);
+      }
+      made.notify_all();
+      FileAudit audit = audit_in_memory(files[i].name, *recording, limit, nullptr, files[i].path);
+      // Until the commit only the repaired copy and the bytes read are kept.
+      const std::size_t kept = kFileOverhead + audit.repaired.size() + audit.read_bytes.size();
+      if (kept < cost) {
+        recording->refund(cost - kept);
+      } else {
+        budget.take_when_free(kept - cost, [] { return true; });
+        recording->charge(kept - cost);
+      }
+      if (audit.read == FileAudit::Read::out_of_memory) {
+        const std::lock_guard<std::mutex> hold(mutex);
+        stopping = true;
+      }
+      recording->close(std::move(audit));
+    } catch (const std::bad_alloc&) {
+      const std::lock_guard<std::mutex> hold(mutex);
+      stopping = true;
+      if (recording == nullptr) {
+        budget.give_back(cost);
+        lost[i] = 1;
+      } else {
+        FileAudit failed;
+        failed.read = FileAudit::Read::out_of_memory;
+        recording->close(std::move(failed));
+      }
+      made.notify_all();
+    }
+  };
 
   auto work = [&] {
     for (;;) {
       std::size_t i;
       {
-        std::unique_lock<std::mutex> hold(mutex);
-        moved.wait(hold, [&] { return next >= files.size() || next < committed + ahead; });
-        if (next >= files.size()) return;
+        const std::lock_guard<std::mutex> hold(mutex);
+        if (stopping || next >= files.size()) return;
         i = next++;
       }
-      RecordedReport& recording = *recordings[i];
-      recording.close(audit_in_memory(files[i], recording, limit));
+      audit_one(i);
     }
   };
+
+  // More threads than files would only wait.
+  const std::size_t threads = std::min<std::size_t>(jobs, files.size());
   std::vector<std::thread> workers;
-  for (unsigned k = 0; k < jobs; ++k) workers.emplace_back(work);
+  try {
+    workers.reserve(threads);
+    for (std::size_t k = 0; k < threads; ++k) workers.emplace_back(work);
+  } catch (const std::exception&) {
+    // Those started write nothing: only the committing thread does, and it
+    // has not begun.
+    std::printf("\nCouldn't start %u jobs\n", jobs);
+    host::fatal_exit(1);
+  }
 
   for (std::size_t i = 0; i < files.size(); ++i) {
-    commit(files[i], *recordings[i]);
-    recordings[i].reset();
+    HeldReport* recording;
+    {
+      std::unique_lock<std::mutex> hold(mutex);
+      made.wait(hold, [&] { return recordings[i] != nullptr || lost[i] != 0; });
+      recording = recordings[i].get();
+    }
+    commit(i, recording);
+    committed.store(i + 1);
+    std::unique_ptr<HeldReport> done;
     {
       const std::lock_guard<std::mutex> hold(mutex);
-      committed = i + 1;
+      done = std::move(recordings[i]);
     }
-    // The workers wait once they are far enough ahead; they are woken
-    // together when half of that room is free again, since a wake-up for
-    // every commit cost the committing thread more than it does for a file
-    // of a few dozen terms.
-    if ((i + 1) % std::max<std::size_t>(1, ahead / 2) == 0) moved.notify_all();
+    done.reset();  // its bytes go back to the budget
+    budget.wake();
   }
-  moved.notify_all();
   for (std::thread& t : workers) t.join();
 }
 

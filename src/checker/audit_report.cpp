@@ -17,13 +17,17 @@ void AuditReport::begin(const std::string& start) { progress_.emplace(start, ter
 void AuditReport::term(int u) { progress_->term(u); }
 
 void AuditReport::finding(const Finding& finding) {
+  if (!shown_and_logged(finding)) end_at_unwritable_log(kCheckLog);
+}
+
+bool AuditReport::shown_and_logged(const Finding& finding) {
   if (progress_) {
     progress_->message(console_text(finding));
   } else {
     // Before the walk begins there is no progress line: the file is named.
     std::fputs((printable_name(file_name_) + console_text(finding)).c_str(), stdout);
   }
-  log_finding(log_line(name_, finding));
+  return try_log_finding(log_line(name_, finding));
 }
 
 void AuditReport::end() { progress_->finish(); }

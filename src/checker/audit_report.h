@@ -19,8 +19,13 @@ class AuditReport : public Report {
   void begin(const std::string& start) override;
   void term(int u) override;
   // Shown and logged together, so that neither is ever without the other.
+  // A log line that cannot be written ends the program.
   void finding(const Finding& finding) override;
   void end() override;
+
+  // As finding(), but a log line that cannot be written is told by false
+  // (the console line is out then) and the program goes on.
+  bool shown_and_logged(const Finding& finding);
 
  private:
   std::string file_name_;

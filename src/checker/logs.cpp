@@ -10,7 +10,8 @@ namespace checker {
 
 namespace {
 
-// Written by the committing thread only.
+// Written by one thread at a time: the one that shows the file being
+// committed.
 bool unwritten = false;
 long findings = 0;
 // Whether the check log of the working directory has had its cut line
@@ -20,35 +21,37 @@ bool check_log_finished = false;
 // The run log takes a line for every file, so it stays open between them.
 host::OpenLog run_log(kRunLog);
 
-[[noreturn]] void unwritable(const char* log) {
+}  // namespace
+
+void end_at_unwritable_log(const char* log) {
   std::printf("\nCouldn't write %s\n", log);
   host::fatal_exit(1);
 }
 
-void append_or_end(const char* log, const std::string& line) {
-  if (unwritten || host::append_line(log, line)) return;
-  unwritable(log);
+void log_finding(const std::string& line) {
+  if (!try_log_finding(line)) end_at_unwritable_log(kCheckLog);
 }
 
-}  // namespace
-
-void log_finding(const std::string& line) {
+bool try_log_finding(const std::string& line) {
   ++findings;
-  if (!unwritten && !check_log_finished) {
-    if (!host::finish_cut_line(kCheckLog)) unwritable(kCheckLog);
+  if (unwritten) return true;
+  if (!check_log_finished) {
+    if (!host::finish_cut_line(kCheckLog)) return false;
     check_log_finished = true;
   }
-  append_or_end(kCheckLog, line);
+  return host::append_line(kCheckLog, line);
 }
+
+bool sync_check_log() { return unwritten || host::sync_log(kCheckLog); }
 
 void log_visit(const std::string& file_name) {
   if (unwritten || run_log.append(printable_name(file_name) + "\n")) return;
-  unwritable(kRunLog);
+  end_at_unwritable_log(kRunLog);
 }
 
 void close_run_log() {
   check_log_finished = false;  // the next directory has a check log of its own
-  if (!run_log.close()) unwritable(kRunLog);
+  if (!run_log.close()) end_at_unwritable_log(kRunLog);
 }
 
 void leave_logs_unwritten() { unwritten = true; }

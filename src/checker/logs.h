@@ -17,6 +17,18 @@ inline constexpr const char* kRunLog = "deb.txt";
 // Appends `line` (ending in "\n") to the check log.
 void log_finding(const std::string& line);
 
+// As log_finding, but a line that cannot be written is told by false, and
+// the program goes on: for a caller that must undo something first.
+bool try_log_finding(const std::string& line);
+
+// Puts the check log's lines on disk (fdatasync), so that a repair renamed
+// into place after this never outlives its lines in a power cut; false when
+// that fails. Nothing to do in a dry run.
+bool sync_check_log();
+
+// Ends the program as a line of `log` that cannot be written does.
+[[noreturn]] void end_at_unwritable_log(const char* log);
+
 // Appends the file name and a line end to the run log.
 void log_visit(const std::string& file_name);
 

@@ -6,6 +6,7 @@
 // finished lines are written, so that the output can be compared and logged.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <utility>
 
@@ -15,7 +16,8 @@ class Progress {
  public:
   Progress(std::string start, bool terminal) : start_(std::move(start)), terminal_(terminal) {}
 
-  // The walk begins term `u`.
+  // The walk is at term `u`. Messages held until the end of a walk are
+  // shown with their own terms, so `u` may also go back.
   void term(int u);
   // A message about the current term, beginning with a blank and ending in
   // "\n".
@@ -25,10 +27,13 @@ class Progress {
 
  private:
   std::string line() const;
+  // On a terminal: the live line shows the current term from now on.
+  void draw();
 
   std::string start_;
   bool terminal_;
   int shown_ = 0;
+  std::size_t drawn_ = 0;  // characters of the live line on the screen; 0 when none is
 };
 
 }  // namespace checker

@@ -34,6 +34,8 @@ std::string message(const Finding& finding, bool for_log) {
       return " Term too large\n";
     case FindingKind::not_a_start_number:
       return for_log ? " Not a start number, file skipped\n" : ": not a start number, file skipped\n";
+    case FindingKind::file_changed:
+      return " File changed during the audit (left as it was)\n";
   }
   return {};
 }

@@ -20,6 +20,7 @@ enum class FindingKind {
   missing_factor,      // a composite part without a factor below 65536: the walk stops
   term_too_large,      // a term of 2^780 or more: the walk stops
   not_a_start_number,  // the file's base name names no sequence: not walked
+  file_changed,        // another program rewrote the file during its audit: left as that program wrote it
 };
 
 struct Finding {

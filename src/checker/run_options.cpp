@@ -1,5 +1,6 @@
 #include "checker/run_options.h"
 
+#include <cstdint>
 #include <thread>
 
 #include "host/command_line.h"
@@ -21,6 +22,11 @@ const char kUsage[] =
     "                   would, 1 when the run would end early\n"
     "      --no-size-limit\n"
     "                   also audit files of 64000 bytes or more (below 64 MiB)\n"
+    "      --memory=BYTES\n"
+    "                   hold at most BYTES (K, M or G for KiB, MiB or GiB) for\n"
+    "                   files audited ahead with -j and for findings held\n"
+    "                   until their file is written; by default a quarter of\n"
+    "                   the machine's memory\n"
     "  -h, --help       show this help and exit\n"
     "      --version    show the version and exit\n";
 
@@ -38,7 +44,8 @@ RunOptions run_options(int argc, const char* const* argv) {
       argc, argv,
       {{'j', "jobs", OptionRule::Value::optional_count},
        {'n', "dry-run", OptionRule::Value::none},
-       {'\0', "no-size-limit", OptionRule::Value::none}},
+       {'\0', "no-size-limit", OptionRule::Value::none},
+       {'\0', "memory", OptionRule::Value::required}},
       "seqaudit", kUsage);
   RunOptions options;
   options.dry_run = line.has("dry-run");
@@ -55,8 +62,37 @@ RunOptions run_options(int argc, const char* const* argv) {
       if (*n > 0) options.jobs = *n;
     }
   }
+  if (const host::GivenOption* memory = line.last("memory")) {
+    options.memory_budget = parse_bytes(*memory->value);
+    if (!options.memory_budget)
+      host::refuse_command_line("seqaudit", "the memory must be a number of bytes, not '" + *memory->value + "'",
+                                kUsage);
+  }
   options.dirs = line.operands;
   return options;
+}
+
+std::optional<std::size_t> parse_bytes(const std::string& text) {
+  std::size_t digits = 0;
+  while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
+  if (digits == 0 || text.size() > digits + 1) return std::nullopt;
+  int shift = 0;
+  if (digits < text.size()) {
+    switch (text[digits]) {
+      case 'k': case 'K': shift = 10; break;
+      case 'm': case 'M': shift = 20; break;
+      case 'g': case 'G': shift = 30; break;
+      default: return std::nullopt;
+    }
+  }
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < digits; ++i) {
+    const std::size_t digit = static_cast<std::size_t>(text[i] - '0');
+    if (n > (SIZE_MAX - digit) / 10) return std::nullopt;
+    n = 10 * n + digit;
+  }
+  if (n == 0 || n > (SIZE_MAX >> shift)) return std::nullopt;
+  return n << shift;
 }
 
 }  // namespace checker

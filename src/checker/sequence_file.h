@@ -25,7 +25,7 @@ inline constexpr int kTermTagSpan = kTermTagMask + 1;
 // A file of this many whole words or more is refused.
 inline constexpr std::size_t kImageWords = 32000;
 // Where that limit is lifted (--no-size-limit), a file of this many bytes or
-// more is still refused: the audit of a file holds about three times its
+// more is still refused: the audit of a file holds about four times its
 // size in memory, once for each file audited at a time.
 inline constexpr std::size_t kNoSizeLimitBytes = std::size_t{64} << 20;
 

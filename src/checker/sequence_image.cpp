@@ -93,4 +93,7 @@ std::vector<arith::uint> SequenceImage::words() const {
 
 std::string SequenceImage::bytes() const { return image_bytes(words()) + trailing_; }
 
+// The loaded words are never changed: reads copy them to the other part.
+std::string SequenceImage::loaded_bytes() const { return image_bytes(rest_) + trailing_; }
+
 }  // namespace checker

@@ -52,6 +52,9 @@ class SequenceImage {
   // The file bytes of the image: its words, and the odd last byte of the
   // loaded file if it had one.
   std::string bytes() const;
+  // The file bytes as they were loaded, whatever was removed or inserted
+  // since.
+  std::string loaded_bytes() const;
 
   std::vector<arith::uint> words() const;
   std::size_t next() const { return done_.size(); }

@@ -252,23 +252,29 @@ bool write_and_publish(const std::string& path, const std::string& bytes, bool c
   return true;
 }
 
-// Whether the open file `fd` holds exactly `expected`: at most one byte
-// more than that is read, so a file grown large costs no more than one
+// Whether the open file `fd` holds exactly `expected`, compared chunk by
+// chunk so that no second copy of the file is held: at most one byte more
+// than `expected` is read, so a file grown large costs no more than one
 // that was kept.
 bool holds_exactly(int fd, const std::string& expected, bool& same) {
-  std::string now;
   char chunk[8192];
+  std::size_t at = 0;
   for (;;) {
-    std::size_t want = std::min(sizeof chunk, expected.size() + 1 - now.size());
-    ssize_t k = ::pread(fd, chunk, want, static_cast<off_t>(now.size()));
+    const std::size_t want = std::min(sizeof chunk, expected.size() + 1 - at);
+    ssize_t k = ::pread(fd, chunk, want, static_cast<off_t>(at));
     if (k < 0) {
       if (errno == EINTR) continue;
       return false;
     }
-    now.append(chunk, static_cast<std::size_t>(k));
-    if (k == 0 || now.size() > expected.size()) break;
+    const std::size_t got = static_cast<std::size_t>(k);
+    if (at + got > expected.size() || expected.compare(at, got, chunk, got) != 0) {
+      same = false;
+      return true;
+    }
+    at += got;
+    if (k == 0) break;
   }
-  same = now == expected;
+  same = at == expected.size();
   return true;
 }
 
@@ -380,6 +386,13 @@ bool finish_cut_line(const std::string& path) {
   struct stat st;
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   bool ok = finish_cut_line_of(fd.get(), path);
+  return fd.close() && ok;
+}
+
+bool sync_log(const std::string& path) {
+  Descriptor fd(open_log(path));
+  if (fd.get() < 0) return false;
+  bool ok = ::fdatasync(fd.get()) == 0;
   return fd.close() && ok;
 }
 

@@ -103,6 +103,10 @@ bool append_line(const std::string& path, const std::string& line);
 // end or got one.
 bool finish_cut_line(const std::string& path);
 
+// Flushes the lines appended to the log at `path` to disk (fdatasync); true
+// when that succeeded.
+bool sync_log(const std::string& path);
+
 // A log that takes many lines in a row: opened as append_line opens it at
 // the first line after construction or close(), its cut line finished as
 // finish_cut_line does, then one write per line, so each line is in the file

@@ -28,7 +28,9 @@ Setting read_setting() {
 }  // namespace
 
 void pause_point(const char* where) {
-  static const Setting setting = read_setting();
+  // Looked up at every pause point, not once: a test that forks a writer
+  // sets the variable in the child only.
+  const Setting setting = read_setting();
   if (setting.where.empty() || setting.where != where) return;
   const std::string reached = setting.dir + "/" + where + ".reached";
   const std::string go = setting.dir + "/" + where + ".go";

@@ -2,7 +2,7 @@
 // a test can make another program act exactly then: the interleavings of
 // two writers in one directory are otherwise left to chance. Without the
 // environment variable SEQAUDIT_PAUSE nothing happens and nothing is
-// slower than one look at the environment per process.
+// slower than one look at the environment at each of the named moments.
 //
 //   SEQAUDIT_PAUSE=WHERE:DIR  at the moment named WHERE the program creates
 //   DIR/WHERE.reached and waits until DIR/WHERE.go exists, which it then

@@ -40,9 +40,11 @@ void read_primetable() {
   // Words after the table are ignored, so reading stops after it.
   if (!environment::read_table(kTableName, kTableBytes, bytes)) table_failure("\nCouldn't find PRIMETAB.BIN\n");
   if (!holds_the_primes(bytes)) table_failure("\nPRIMETAB.BIN is damaged\n");
+  // Only entries that differ are written, so a table loaded again (a run
+  // loads it for each directory it audits) is not written while walks on
+  // other threads read it.
   for (int i = 0; i < kPrimeCount; ++i)
-    pt[i] = static_cast<uint>(static_cast<unsigned char>(bytes[2 * i]) |
-                              static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
+    if (pt[i] != kPrimes[i]) pt[i] = kPrimes[i];
 }
 
 void generate_primetable(int kMax) {

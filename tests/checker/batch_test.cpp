@@ -267,15 +267,26 @@ std::string on_terminal(const Workdir& dir, const std::vector<std::string>& args
 }
 
 TEST(Batch, OnATerminalTheTermIsShownInPlaceAndTheRunEndsWithASummary) {
+  // The walk of 265367 as it is shown. The findings of a file to be written
+  // back are held until the write: shown at the end of its walk, each with
+  // its term; under -j the walk itself is not shown, only its last term. A
+  // dry run writes nothing, so it shows them as they are found.
+  const std::string walked = "\r265367:0\r265367:1\r265367:2\r265367:3\r265367:4\r265367:5\r265367:6\r265367:7";
+  const std::string held = "\r265367:0 Factor inserted: 263\n265367:0 Factor inserted: 1009\n265367:0\r265367:7\n";
+  const std::string live = "\r265367:0 Factor inserted: 263\n265367:0 Factor inserted: 1009\n265367:0"
+                           "\r265367:1\r265367:2\r265367:3\r265367:4\r265367:5\r265367:6\r265367:7\n";
   struct Row {
     std::vector<std::string> args;
     int status;
+    std::string shown;
     std::string summary;
   };
   const Row rows[] = {
-      {{}, 0, "seqaudit: 2 files audited, 1 repaired, 0 left as they were because of a finding, 1 skipped\n"},
-      {{"-j", "3"}, 0, "seqaudit: 2 files audited, 1 repaired, 0 left as they were because of a finding, 1 skipped\n"},
-      {{"-n"}, 2,
+      {{}, 0, walked + held,
+       "seqaudit: 2 files audited, 1 repaired, 0 left as they were because of a finding, 1 skipped\n"},
+      {{"-j", "3"}, 0, held,
+       "seqaudit: 2 files audited, 1 repaired, 0 left as they were because of a finding, 1 skipped\n"},
+      {{"-n"}, 2, live,
        "seqaudit: 2 files audited, 1 would be repaired, 0 left as they were because of a finding, 1 skipped\n"},
   };
   for (const Row& row : rows) {
@@ -288,10 +299,7 @@ TEST(Batch, OnATerminalTheTermIsShownInPlaceAndTheRunEndsWithASummary) {
     const std::string lines = on_terminal(dir, row.args, status);
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), row.status);
-    EXPECT_EQ(lines,
-              "\r265367:0 Factor inserted: 263\n265367:0 Factor inserted: 1009\n265367:0"
-              "\r265367:1\r265367:2\r265367:3\r265367:4\r265367:5\r265367:6\r265367:7\n"
-              "\r7:0\nx.alq: not a start number, file skipped\n" + row.summary);
+    EXPECT_EQ(lines, row.shown + "\r7:0\nx.alq: not a start number, file skipped\n" + row.summary);
     EXPECT_EQ(dir.get("265367.alq"), (row.args == std::vector<std::string>{"-n"} ? "" : kRepaired265367) + filler(8));
   }
 }

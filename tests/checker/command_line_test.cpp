@@ -116,6 +116,9 @@ TEST(CommandLine, SeqauditGoodAndBadCommandLines) {
       {{"--jobs=3"}, 0, kRepairLines, "", true},
       {{"-j256"}, 0, kRepairLines, "", true},
       {{"--no-size-limit"}, 0, kRepairLines, "", true},
+      {{"--memory=1"}, 0, kRepairLines, "", true},
+      {{"--memory", "64K", "-j", "2"}, 0, kRepairLines, "", true},
+      {{"--memory=3g"}, 0, kRepairLines, "", true},
       {{"--", "."}, 0, kRepairLines, "", true},
       {{"--help"}, 0, usage, "", false},
       {{"-h"}, 0, usage, "", false},
@@ -129,6 +132,14 @@ TEST(CommandLine, SeqauditGoodAndBadCommandLines) {
       {{"--jobs="}, 1, "", "seqaudit: the number of jobs must be 0 to 256, not ''\n", false},
       {{"--dry-run=no"}, 1, "", "seqaudit: option --dry-run takes no value\n", false},
       {{"--no-size-limit=1"}, 1, "", "seqaudit: option --no-size-limit takes no value\n", false},
+      {{"--memory=0"}, 1, "", "seqaudit: the memory must be a number of bytes, not '0'\n", false},
+      {{"--memory=1T"}, 1, "", "seqaudit: the memory must be a number of bytes, not '1T'\n", false},
+      {{"--memory=1MB"}, 1, "", "seqaudit: the memory must be a number of bytes, not '1MB'\n", false},
+      {{"--memory=-1"}, 1, "", "seqaudit: the memory must be a number of bytes, not '-1'\n", false},
+      {{"--memory=99999999999999999999"}, 1, "",
+       "seqaudit: the memory must be a number of bytes, not '99999999999999999999'\n", false},
+      {{"--memory=17179869184G"}, 1, "", "seqaudit: the memory must be a number of bytes, not '17179869184G'\n",
+       false},
   };
   for (const Row& row : rows) {
     std::string shown;

@@ -66,25 +66,40 @@ struct TwoDirectories {
   std::string get(const std::string& path) const { return testsupport::read_file(dir / path); }
 };
 
+// Under -j the files of every directory are read and walked ahead while
+// those of the directories before them are committed: what the run shows
+// and writes is the same.
+const std::vector<std::vector<std::string>> kJobs = {{}, {"-j", "4"}};
+
 TEST(Directories, EachIsAuditedInTheOrderGivenWithItsOwnLogs) {
-  TwoDirectories t;
-  RunResult r = run_with(t.dir, {"b", t.dir / "a"});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, kRepairLines + "265367:0\n7:0\n" + kRepairLines + "265367:0\n");
-  for (const char* sub : {"a", "b"}) {
-    SCOPED_TRACE(sub);
-    const std::string d = std::string(sub) + "/";
-    EXPECT_EQ(t.get(d + "265367.alq"), kRepaired265367);
-    EXPECT_EQ(t.get(d + "checklog.txt"), kRepairLines);
+  for (const std::vector<std::string>& jobs : kJobs) {
+    SCOPED_TRACE(jobs.empty() ? "one at a time" : "-j 4");
+    TwoDirectories t;
+    std::vector<std::string> args = jobs;
+    args.insert(args.end(), {"b", t.dir / "a"});
+    RunResult r = run_with(t.dir, args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, kRepairLines + "265367:0\n7:0\n" + kRepairLines + "265367:0\n");
+    for (const char* sub : {"a", "b"}) {
+      SCOPED_TRACE(sub);
+      const std::string d = std::string(sub) + "/";
+      EXPECT_EQ(t.get(d + "265367.alq"), kRepaired265367);
+      EXPECT_EQ(t.get(d + "checklog.txt"), kRepairLines);
+    }
+    EXPECT_EQ(t.get("a/deb.txt"), "265367.alq\n");
+    EXPECT_EQ(t.get("b/deb.txt"), "265367.alq\n7.alq\n");
+    EXPECT_FALSE(t.dir.has("deb.txt"));
+    EXPECT_FALSE(t.dir.has("checklog.txt"));
+    // The same directory twice is audited twice, the second time as the
+    // first left it.
+    testsupport::write_file(t.dir / "a/265367.alq", "");
+    args = jobs;
+    args.insert(args.end(), {"a", "b", "./a"});
+    r = run_with(t.dir, args);
+    EXPECT_EQ(r.out, kRepairLines + "265367:0\n265367:0\n7:0\n265367:0\n");
+    EXPECT_EQ(t.get("a/deb.txt"), "265367.alq\n265367.alq\n265367.alq\n");
+    EXPECT_EQ(t.get("a/checklog.txt"), kRepairLines + kRepairLines);
   }
-  EXPECT_EQ(t.get("a/deb.txt"), "265367.alq\n");
-  EXPECT_EQ(t.get("b/deb.txt"), "265367.alq\n7.alq\n");
-  EXPECT_FALSE(t.dir.has("deb.txt"));
-  EXPECT_FALSE(t.dir.has("checklog.txt"));
-  // The same directory twice is audited twice.
-  r = run_with(t.dir, {"a", "./a"});
-  EXPECT_EQ(r.out, "265367:0\n265367:0\n");
-  EXPECT_EQ(t.get("a/deb.txt"), "265367.alq\n265367.alq\n265367.alq\n");
 }
 
 TEST(Directories, OneThatCannotBeAuditedEndsTheRunThere) {
@@ -100,18 +115,22 @@ TEST(Directories, OneThatCannotBeAuditedEndsTheRunThere) {
       // Far from any prime table: the program's own copy has none beside it.
       {"/", "\nCouldn't find PRIMETAB.BIN\n"},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE("[" + row.bad + "]");
-    TwoDirectories t;
-    std::filesystem::create_directory(t.dir / "locked");
-    HeldLock held(t.dir / "locked");
-    ASSERT_TRUE(held.locked());
-    RunResult r = run_with(t.dir, {"a", row.bad, "b"}, true);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, kRepairLines + "265367:0\n" + row.message);
-    EXPECT_EQ(t.get("a/265367.alq"), kRepaired265367);
-    EXPECT_EQ(names_in(t.dir / "b"), (std::vector<std::string>{"265367.alq", "7.alq"}));
-    EXPECT_EQ(t.get("b/265367.alq"), "");
+  for (const std::vector<std::string>& jobs : kJobs) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE("[" + row.bad + "]" + (jobs.empty() ? "" : " -j 4"));
+      TwoDirectories t;
+      std::filesystem::create_directory(t.dir / "locked");
+      HeldLock held(t.dir / "locked");
+      ASSERT_TRUE(held.locked());
+      std::vector<std::string> args = jobs;
+      args.insert(args.end(), {"a", row.bad, "b"});
+      RunResult r = run_with(t.dir, args, true);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.out, kRepairLines + "265367:0\n" + row.message);
+      EXPECT_EQ(t.get("a/265367.alq"), kRepaired265367);
+      EXPECT_EQ(names_in(t.dir / "b"), (std::vector<std::string>{"265367.alq", "7.alq"}));
+      EXPECT_EQ(t.get("b/265367.alq"), "");
+    }
   }
 }
 

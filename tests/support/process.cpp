@@ -1,6 +1,7 @@
 #include "support/process.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -35,7 +36,9 @@ RunResult wait_for(pid_t pid, int out_fd, int err_fd) {
   r.out = drain(out_fd);
   r.err = drain(err_fd);
   int st = 0;
-  if (waitpid(pid, &st, 0) < 0) throw std::runtime_error("waitpid failed");
+  struct rusage usage{};
+  if (wait4(pid, &st, 0, &usage) < 0) throw std::runtime_error("waitpid failed");
+  r.peak_rss_kib = usage.ru_maxrss;
   if (WIFEXITED(st)) {
     r.status = WEXITSTATUS(st);
   } else if (WIFSIGNALED(st)) {
@@ -57,6 +60,10 @@ RunResult run(const std::string& program, const RunOptions& options) {
   make_pipe(err);
   make_pipe(in);
   std::fflush(nullptr);
+  // The child's peak resident set starts as the test's own at the fork:
+  // what the test has freed is given back first, so that the peak measured
+  // is the program's wherever it is larger than what the test holds.
+  malloc_trim(0);
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
@@ -83,10 +90,16 @@ RunResult run(const std::string& program, const RunOptions& options) {
                        static_cast<rlim_t>(*options.file_size_limit)};
       if (setrlimit(RLIMIT_FSIZE, &rl) != 0) _exit(126);
     }
+    if (options.address_space_limit) {
+      struct rlimit rl{static_cast<rlim_t>(*options.address_space_limit),
+                       static_cast<rlim_t>(*options.address_space_limit)};
+      if (setrlimit(RLIMIT_AS, &rl) != 0) _exit(126);
+    }
     if (options.as_nobody && geteuid() == 0) {
       struct passwd* pw = getpwnam("nobody");
       if (pw == nullptr || setgid(pw->pw_gid) != 0 || setuid(pw->pw_uid) != 0) _exit(126);
     }
+    for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const auto& a : options.args) argv.push_back(const_cast<char*>(a.c_str()));

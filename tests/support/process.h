@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -14,6 +15,9 @@ struct RunResult {
   bool signaled = false;
   std::string out;      // standard output
   std::string err;      // standard error
+  // The largest resident set of the child, from its rusage; it counts from
+  // the fork, so it is at least what the test itself held then.
+  long peak_rss_kib = 0;
 };
 
 struct RunOptions {
@@ -22,6 +26,7 @@ struct RunOptions {
   // RLIMIT_FSIZE in bytes, its signal at the default that ends the program,
   // as a shell's `ulimit -f` leaves it.
   std::optional<long> file_size_limit;
+  std::optional<long> address_space_limit;  // RLIMIT_AS in bytes (ulimit -v)
   bool as_nobody = false;               // drop to the unprivileged user when root
   std::string input;                    // standard input (a pipe, then closed)
   // Instead of being captured, standard output goes to this file (such as
@@ -29,6 +34,7 @@ struct RunOptions {
   // more, SIGPIPE ignored so that a write fails instead of ending the program.
   std::string output_file;
   bool output_reader_gone = false;
+  std::vector<std::pair<std::string, std::string>> environment;  // variables set for the program
 };
 
 // Runs `program` (a path) and waits for it.
