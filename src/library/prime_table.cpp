@@ -43,8 +43,10 @@ void read_primetable() {
   // Only entries that differ are written, so a table loaded again (a run
   // loads it for each directory it audits) is not written while walks on
   // other threads read it.
-  for (int i = 0; i < kPrimeCount; ++i)
-    if (pt[i] != kPrimes[i]) pt[i] = kPrimes[i];
+  for (int i = 0; i < kPrimeCount; ++i) {
+    const uint prime = detail::kPrimeList[static_cast<std::size_t>(i)];
+    if (pt[i] != prime) pt[i] = prime;
+  }
 }
 
 void generate_primetable(int kMax) {
