@@ -1,12 +1,9 @@
 // The whole audit, end to end: seqaudit over a directory of sequence files,
-// beside seqaudit_baseline, the same program built on the straightforward
-// 16-bit kernel, and then beside seqaudit_gmp, the same walk with GMP's
-// arithmetic. The files are written once by seqgen (and kept in the build
+// alone and then beside seqaudit_gmp, the same walk with GMP's arithmetic. The files are written once by seqgen (and kept in the build
 // tree for later runs), then a few records are damaged so that every kind of
 // repair happens. Each iteration audits a fresh copy of the directory; the
-// figure is terms audited per second of the audit's processor time, and the
-// tables at the end give the baseline's time over the new one's, by processor
-// time, by its user and system parts, and by the wall clock. The copies are
+// figure is terms audited per second of the audit's processor time, with its
+// user and system parts and the wall clock as counters. The copies are
 // audited in a file system in memory where there is one (/dev/shm), so that
 // the flushes of repaired files do not wait on a disk shared with everything
 // else; --audit_dir=DIR puts them elsewhere.
@@ -39,7 +36,6 @@
 #include "audit_corpora.h"
 #include "child_process.h"
 #include "quantile.h"
-#include "ratio_table.h"
 #include "take_option.h"
 #include "whole_files.h"
 
@@ -339,10 +335,9 @@ struct Corpus {
 };
 
 // A copy of `from` (a damaged one, when `hurt`) in the scratch directory,
-// audited by seqaudit and seqaudit_gmp (and by seqaudit_baseline, when
-// `with_baseline`), which must agree in everything they print and write.
-Corpus prepare(const std::string& title, const fs::path& from, const std::string& name, bool hurt,
-               bool with_baseline) {
+// audited by seqaudit and seqaudit_gmp, which must agree in everything they
+// print and write.
+Corpus prepare(const std::string& title, const fs::path& from, const std::string& name, bool hurt) {
   Corpus c;
   c.title = title;
   c.pristine = scratch / name;
@@ -350,16 +345,11 @@ Corpus prepare(const std::string& title, const fs::path& from, const std::string
   if (hurt) damage(c.pristine);
   const fs::path check = scratch / "check";
   const Outcome ours = audit_once(SEQAUDIT_NEW, c.pristine, check);
-  std::vector<std::pair<const char*, Outcome>> peers;
-  peers.emplace_back(SEQAUDIT_GMP, audit_once(SEQAUDIT_GMP, c.pristine, check));
-  if (with_baseline) peers.emplace_back(SEQAUDIT_BASELINE, audit_once(SEQAUDIT_BASELINE, c.pristine, check));
-  for (const auto& [program, theirs] : peers) {
-    const std::string differs = difference(ours, theirs);
-    if (!differs.empty()) {
-      std::fprintf(stderr, "%s and %s disagree on %s: %s differs\n", SEQAUDIT_NEW, program, title.c_str(),
-                   differs.c_str());
-      std::exit(1);
-    }
+  const std::string differs = difference(ours, audit_once(SEQAUDIT_GMP, c.pristine, check));
+  if (!differs.empty()) {
+    std::fprintf(stderr, "%s and %s disagree on %s: %s differs\n", SEQAUDIT_NEW, SEQAUDIT_GMP, title.c_str(),
+                 differs.c_str());
+    std::exit(1);
   }
   // The files made with GMP's factorisations are what seqgen would write:
   // an audit that repairs anything in them shows a fault in their making.
@@ -464,9 +454,9 @@ int main(int argc, char** argv) {
   // The programs must do exactly the same audit; a figure for two different
   // pieces of work would mean nothing.
   const std::vector<Corpus> corpora = {
-      prepare("real sequences, terms to 61 digits", real, "damaged", true, true),
-      prepare("terms of 100 to 230 digits", deep_terms, "deep", false, false),
-      prepare("every start from 2 to 5000", many, "short", false, false),
+      prepare("real sequences, terms to 61 digits", real, "damaged", true),
+      prepare("terms of 100 to 230 digits", deep_terms, "deep", false),
+      prepare("every start from 2 to 5000", many, "short", false),
   };
   pristine = corpora[0].pristine;
   terms = corpora[0].terms;
@@ -475,17 +465,10 @@ int main(int argc, char** argv) {
   std::printf("audited in %s\n", scratch.c_str());
 
   const std::string name = "audit/" + std::to_string(terms) + " terms/";
-  benchmark::RegisterBenchmark((name + "new").c_str(), audit, SEQAUDIT_NEW)
+  benchmark::RegisterBenchmark((name + "seqaudit").c_str(), audit, SEQAUDIT_NEW)
       ->Unit(benchmark::kMillisecond)
       ->UseManualTime();
-  benchmark::RegisterBenchmark((name + "baseline").c_str(), audit, SEQAUDIT_BASELINE)
-      ->Unit(benchmark::kMillisecond)
-      ->UseManualTime();
-  bench::RatioTable table("baseline", "new", "baseline / new", 1e3, "ms");
-  table.size_title("work");
-  table.counter_table("user_ms", "User time:");
-  table.counter_table("sys_ms", "System time:");
-  benchmark::RunSpecifiedBenchmarks(&table);
+  benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
 
   beside_gmp(corpora, rounds);

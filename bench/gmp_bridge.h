@@ -23,7 +23,7 @@ inline void to_words(const mpz_t v, arith::word* x) {
 }
 
 inline void to_mpz(const arith::word* x, mpz_t v) {
-  const std::size_t n = (static_cast<arith::uint>(x[0]) & 0x7FFF) / 2;
+  const auto n = static_cast<std::size_t>(arith::limb_count(x));
   mpz_import(v, n, -1, sizeof(arith::word), 0, 0, x + 1);
 }
 

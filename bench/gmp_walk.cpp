@@ -122,7 +122,7 @@ bool walk(checker::SequenceImage& image, const mpz_t start, checker::Report& rep
       }
       bool divides_term = false;
       if (kind == checker::SequenceImage::Record::factor) {
-        mpz_import(z.factor, static_cast<std::size_t>(record[0] / 2), -1, sizeof(arith::word), 0, 0, record + 1);
+        mpz_import(z.factor, static_cast<std::size_t>(arith::limb_count(record)), -1, sizeof(arith::word), 0, 0, record + 1);
         if (mpz_divisible_p(z.nn, z.factor)) {
           // Below 2^16 it is prime: nn has no prime factor below 257.
           if (record[0] > 2 && !passes_fermat(z, z.factor)) {

@@ -11,6 +11,7 @@
 #include "audit/start_number.h"
 #include "checker/audit_report.h"
 #include "checker/logs.h"
+#include "gmp_bridge.h"
 #include "gmp_walk.h"
 #include "host/console.h"
 #include "host/fatal.h"
@@ -26,19 +27,20 @@ namespace {
 
 void audit(const std::string& file_name) {
   checker::AuditReport report(file_name, host::stdout_is_terminal());
-  const std::string name = checker::base_name(file_name);
   const std::string shown = checker::printable_name(file_name);
-  if (!checker::is_start_number(name)) {
+  arith::big start_words;
+  if (!checker::start_number(checker::base_name(file_name), start_words)) {
     report.finding(checker::Finding{checker::FindingKind::not_a_start_number, 0});
     return;
   }
   checker::SequenceImage image;
   const checker::SequenceImage::Load loaded = image.load(file_name);
   if (loaded == checker::SequenceImage::Load::cannot_open) end_run("\nCouldn't open " + shown + "\n");
-  if (loaded == checker::SequenceImage::Load::too_large) end_run("Error: buffer too small\n");
+  if (loaded == checker::SequenceImage::Load::too_large) end_run("Error: " + checker::too_large_text(shown, 2 * checker::kImageWords, "audit") + "\n");
 
   mpz_t start;
-  mpz_init_set_str(start, name.c_str(), 10);
+  mpz_init(start);
+  bench::to_mpz(start_words, start);
   const bool repaired = gmpaudit::walk(image, start, report);
   mpz_clear(start);
   if (repaired && !host::write_file_atomically(file_name, image.bytes(), false))

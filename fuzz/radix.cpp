@@ -55,22 +55,20 @@ std::vector<uint> reference_value(const char* text, std::size_t length, int base
 }
 
 bool is_normal(const word* x) {
-  int limbs = (static_cast<uint>(x[0]) & 0x7FFF) / 2;
+  const int limbs = arith::limb_count(x);
   if (limbs < 1 || limbs > arith::kBigLimbs || (static_cast<uint>(x[0]) & 1)) return false;
   if (limbs == 1) return x[1] != 0 || !arith::negative(x);
   return x[limbs] != 0;
 }
 
 bool same_value(const word* x, const std::vector<uint>& limbs) {
-  int n = (static_cast<uint>(x[0]) & 0x7FFF) / 2;
+  const int n = arith::limb_count(x);
   for (int i = 0; i < arith::kBigLimbs; ++i) {
     uint mine = i < n ? static_cast<uint>(x[1 + i]) : 0;
     if (mine != limbs[static_cast<std::size_t>(i)]) return false;
   }
   return true;
 }
-
-bool is_zero(const word* x) { return (static_cast<uint>(x[0]) & 0x7FFF) == 2 && x[1] == 0; }
 
 std::size_t count_of(const std::string& haystack, const std::string& needle) {
   std::size_t n = 0;
@@ -90,7 +88,7 @@ void check_string_to_number(const char* text, int base) {
   std::vector<uint> expected = reference_value(digits, std::strlen(digits), base, illegal);
   require(is_normal(x), "result not in normal form");
   require(same_value(x, expected), "wrong value");
-  require(arith::negative(x) == (minus && !is_zero(x) ? 1 : 0), "wrong sign");
+  require(arith::negative(x) == (minus && !arith::is_zero(x) ? 1 : 0), "wrong sign");
   require(said.size() == kIllegal.size() * static_cast<std::size_t>(illegal) &&
               count_of(said, kIllegal) == static_cast<std::size_t>(illegal),
           "illegal-digit messages");
@@ -130,7 +128,7 @@ void check_scan_number(const char* text) {
     require(position == s, "scan_number stops at the wrong position");
     require(is_normal(value) && !arith::negative(value), "scan_number value form");
     if (b == length) {
-      require(eos == 1 && is_zero(value), "end of text not reported");
+      require(eos == 1 && arith::is_zero(value), "end of text not reported");
       return;
     }
     int illegal = 0;

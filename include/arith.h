@@ -68,6 +68,20 @@ static_assert(sizeof(big) == 100 && sizeof(wide) == 200 && sizeof(wider) == 400)
 
 inline constexpr uint kSignBit = 0x8000;
 
+// The layout read and written, for every layer that takes a number word by
+// word. Word 0 is read whatever its sign, so these serve signed numbers and
+// magnitudes alike.
+
+// n, the number of limbs.
+inline int limb_count(const word* x) { return (static_cast<uint>(x[0]) & 0x7FFFu) >> 1; }
+// Whether x, in normal form, is zero (which has no sign).
+inline bool is_zero(const word* x) { return x[0] == 2 && x[1] == 0; }
+// x = v, one limb without sign.
+inline void uint_to_number(uint v, word* x) {
+  x[0] = 2;
+  x[1] = static_cast<word>(v);
+}
+
 // ---------------------------------------------------------------------------
 // Constants: one limb each, never a destination.
 extern const word zero[2];
@@ -265,6 +279,17 @@ void reduce_without_root(word* f, word* n, big* p, int* alfa, int* q, const word
 // factor of one limb that the caller does not see; n is taken apart and put
 // together once for all of them.
 void reduce_small_primes(std::uint64_t divisors, word* n, big* p, int* alfa, int* q);
+
+// Where trial division stops: after the last prime given, or before the
+// first above the square root of what is left of the number, which each
+// prime found lowers.
+enum class TrialEnd { last_prime, square_root };
+
+// Tries the `count` primes at `primes` (ascending, each below 65536) on n
+// (n >= 1) up to `end`, and divides each that divides n out of it with all
+// its powers, appended with its exponent to the list after its *q entries.
+// Returns how many primes were tried: `count` when the end was the last.
+int trial_division(word* n, const uint* primes, int count, TrialEnd end, big* p, int* alfa, int* q);
 
 // s = sigma(n) - n from the complete list of n; s may be n. Ends the program
 // with "Error in sumdiv\n" and status 1 when sigma(n) does not exceed n.

@@ -85,7 +85,7 @@ struct Sequence {
 bool dump_file(const std::string& path, std::size_t size_limit, Sequence& seq) {
   const std::string shown = checker::printable_name(path);
   const std::string name = checker::base_name(file_part(path));
-  if (!checker::is_start_number(name)) {
+  if (!checker::start_number(name, seq.start.get())) {
     std::fprintf(stderr, "%s: not a start number\n", shown.c_str());
     return false;
   }
@@ -94,16 +94,17 @@ bool dump_file(const std::string& path, std::size_t size_limit, Sequence& seq) {
     case checker::SequenceImage::Load::cannot_open:
       std::fprintf(stderr, "Couldn't open %s\n", shown.c_str());
       return false;
-    case checker::SequenceImage::Load::too_large:
+    case checker::SequenceImage::Load::too_large: {
+      const std::string why = checker::too_large_text(shown, size_limit, "dump");
       if (size_limit == checker::audit_size_limit(false))
-        std::fprintf(stderr, "%s: Error: buffer too small (--no-size-limit reads it)\n", shown.c_str());
+        std::fprintf(stderr, "%s: Error: %s (--no-size-limit reads it)\n", shown.c_str(), why.c_str());
       else
-        std::fprintf(stderr, "Error: %s is %zu MiB or more, too large to dump\n", shown.c_str(), size_limit >> 20);
+        std::fprintf(stderr, "Error: %s\n", why.c_str());
       return false;
+    }
     case checker::SequenceImage::Load::ok:
       break;
   }
-  arith::string_to_number(name.c_str(), 10, seq.start.get());
   seq.dump = text::dump_sequence(image, seq.start.get(), checker::printable_name(name));
   for (const std::string& m : seq.dump.messages) std::fputs(m.c_str(), stderr);
   return true;

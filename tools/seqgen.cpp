@@ -52,9 +52,6 @@ using arith::word;
 constexpr int kDefaultTerms = 100;
 // As many terms as a text of the sequence can number.
 constexpr int kMaxTerms = text::kMaxTermIndex + 1;
-// Records carry the term index modulo 4096: a record more than 4096 terms
-// after the one before it would be read by seqaudit at a term not its own.
-constexpr int kTagSpan = checker::kTermTagMask + 1;
 constexpr long kDefaultEffort = 60;
 constexpr unsigned kMaxEffort = 1000000;
 
@@ -79,10 +76,8 @@ long count_argument(const char* name, const std::string& text, unsigned max) {
   return static_cast<long>(*value);
 }
 
-bool start_number(const std::string& text, word* n) {
-  if (!checker::is_start_number(text)) return false;
-  arith::string_to_number(text.c_str(), 10, n);
-  return arith::UCMP(n, arith::two) >= 0 && !checker::term_too_large(n);
+bool start_argument(const std::string& text, word* n) {
+  return checker::start_number(text, n) && !checker::term_too_large(n);
 }
 
 int digits_of(const word* n) { return static_cast<int>(std::strlen(arith::number_to_string(n, 10))); }
@@ -160,19 +155,12 @@ arith::FactorEnd factor_term(const word* n, long seconds, Factors& f, const Fact
       arith::reduce(d, nn, sr, f.p, f.alfa, &f.count);
     }
   }
-  arith::BigUnsSqrt(nn, sr);
-
-  int i = 0;
-  d[0] = 2;
-  for (; i < arith::kPrimeCount; ++i) {
-    d[1] = static_cast<word>(arith::pt[i]);
-    if (arith::UCMP(d, sr) > 0) break;
-    if (arith::TDIV1(nn, arith::pt[i]) == 0) arith::reduce(d, nn, sr, f.p, f.alfa, &f.count);
-  }
+  const int tried = arith::trial_division(nn, arith::pt, arith::kPrimeCount, arith::TrialEnd::square_root, f.p,
+                                          f.alfa, &f.count);
   if (arith::UCMP(nn, arith::one) == 0) return arith::FactorEnd::complete;
 
   // Every prime up to the square root of nn was tried: nn is prime.
-  if (i < arith::kPrimeCount) {
+  if (tried < arith::kPrimeCount) {
     arith::reduce(nn, nn, sr, f.p, f.alfa, &f.count);
     return arith::FactorEnd::complete;
   }
@@ -281,11 +269,11 @@ std::string cycle_text(int term, int earlier) {
 // records would follow more terms without records than their tags span.
 bool append_records(Sequence& s, int term, const std::vector<uint>& records, std::size_t size_limit) {
   if (records.empty()) return true;
-  if (term - s.last_with_records > kTagSpan) {
+  if (term - s.last_with_records > checker::kTermTagSpan) {
     status.clear();
-    std::printf("Terms %d to %d need no record, more than 4096 in a row, which the term tags of the records cannot "
+    std::printf("Terms %d to %d need no record, more than %d in a row, which the term tags of the records cannot "
                 "span; the sequence ends before term %d\n",
-                s.last_with_records + 1, term - 1, term);
+                s.last_with_records + 1, term - 1, checker::kTermTagSpan, term);
     return false;
   }
   if (2 * (s.image.size() + records.size()) >= size_limit) {
@@ -361,7 +349,7 @@ void check_directory(const std::string& path) {
 // A new file: the sequence from its start number.
 Sequence begin_new(const std::string& start, std::string& file_name) {
   Sequence s;
-  if (!start_number(start, s.n))
+  if (!start_argument(start, s.n))
     refuse("START must be a decimal number from 2 to below 2^780: " + start.substr(0, 40));
   file_name = std::string(arith::number_to_string(s.n, 10)) + ".alq";
   check_directory(file_name);
@@ -399,7 +387,11 @@ class Findings : public checker::Report {
 // The primes the walk knows of each term, and the last term with records.
 class KnownFactors : public checker::TermObserver {
  public:
+  explicit KnownFactors(const checker::SequenceImage& image) : image_(image) {}
   void factored(const checker::TermFactors& t) override {
+    // The records of the terms up to this one end here; those of the next
+    // term, if it stays open, follow.
+    complete_words = image_.next();
     for (int i = 0; i < t.count; ++i)
       if (t.origin[i] == checker::FactorOrigin::stored) last_with_records = t.index;
     std::vector<uint> records;
@@ -412,11 +404,9 @@ class KnownFactors : public checker::TermObserver {
   }
   void unfactored(const checker::TermFactors& t) override {
     open.count = 0;
-    stored = 0;
     primes = true;
     for (int i = 0; i < t.count; ++i) {
       if (t.origin[i] == checker::FactorOrigin::stored) {
-        ++stored;
         // A stored factor is judged only by whether it divides; one that is
         // not prime would make the extension's divisor sums wrong.
         primes = primes && arith::primTestP(t.p[i]) == 1;
@@ -430,15 +420,15 @@ class KnownFactors : public checker::TermObserver {
   int cycle_at = -1;     // the first term walked that repeats one before it
   int cycle_of = -1;
   Factors open;     // the known primes of the term where the walk stopped
-  int stored = 0;   // how many of them are records of the file
   bool primes = true;
-};
+  // Where the records of the terms before the open one end in the image;
+  // read before any repair, since an open end is taken up only when the
+  // walk found nothing to repair before it.
+  std::size_t complete_words = 0;
 
-// The number of words the last `count` records of `image` take.
-std::size_t tail_of_records(const std::vector<uint>& image, int count) {
-  const std::vector<std::size_t> starts = record_starts(image);
-  return count == 0 ? 0 : image.size() - starts[starts.size() - static_cast<std::size_t>(count)];
-}
+ private:
+  const checker::SequenceImage& image_;
+};
 
 // A file to extend: walked as seqaudit walks it, and taken up where the walk
 // ends, the term after its last with records. A file whose last term is open
@@ -449,7 +439,8 @@ std::size_t tail_of_records(const std::vector<uint>& image, int count) {
 Sequence begin_extension(const std::string& path, std::size_t size_limit, std::string& bytes) {
   const std::string file = path.substr(path.rfind('/') + 1);
   const std::string base = checker::base_name(file);
-  if (!checker::is_start_number(base)) fail("%s is not named by a start number; nothing was computed\n", path);
+  big start;
+  if (!checker::start_number(base, start)) fail("%s is not named by a start number; nothing was computed\n", path);
   check_directory(path);
   switch (host::read_regular_file(path, size_limit, bytes)) {
     case host::ReadResult::cannot_open:
@@ -465,10 +456,8 @@ Sequence begin_extension(const std::string& path, std::size_t size_limit, std::s
 
   checker::SequenceImage image;
   image.assign(bytes);
-  big start;
-  arith::string_to_number(base.c_str(), 10, start);
   Findings findings(base);
-  KnownFactors known;
+  KnownFactors known(image);
   const checker::WalkOutcome outcome = checker::walk(image, start, findings, &known);
   const bool open_end = outcome.end == checker::WalkEnd::missing_factor && !image.at_record() &&
                         findings.only_at_open_end && known.primes &&
@@ -490,7 +479,7 @@ Sequence begin_extension(const std::string& path, std::size_t size_limit, std::s
   if (open_end) {
     // The open term's records are the file's last; they are written again
     // with its whole factorisation, or the file stays as it was.
-    s.image.resize(s.image.size() - tail_of_records(s.image, known.stored));
+    s.image.resize(known.complete_words);
     s.known = known.open;
     s.first_open = s.next;
     s.last_with_records = known.last_with_records;

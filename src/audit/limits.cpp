@@ -11,7 +11,7 @@ static_assert(kLimitLimb <= arith::kBigLimbs);
 }  // namespace
 
 bool term_too_large(const arith::word* x) {
-  const int limbs = (static_cast<arith::uint>(x[0]) & 0x7FFF) / 2;
+  const int limbs = arith::limb_count(x);
   return limbs > kLimitLimb || (limbs == kLimitLimb && static_cast<arith::uint>(x[kLimitLimb]) >= kLimitTop);
 }
 

@@ -5,7 +5,7 @@
 namespace checker {
 
 void append_record(std::vector<arith::uint>& image, int term, const arith::word* factor) {
-  int limbs = (static_cast<arith::uint>(factor[0]) & 0x7FFF) / 2;
+  const int limbs = arith::limb_count(factor);
   if (limbs <= kMaxOrdinaryLimbs) {
     image.push_back(record_header(term, limbs));
   } else {

@@ -17,6 +17,10 @@ namespace checker {
 
 inline constexpr int kMaxOrdinaryLimbs = 15;
 inline constexpr int kTermTagMask = 0xFFF;
+// A record carries its term's index modulo 4096, and the audit takes the next
+// record for the current term when the tags agree: a record more than this
+// many terms after the one before it would be read at a term not its own.
+inline constexpr int kTermTagSpan = kTermTagMask + 1;
 
 // A file of this many whole words or more is refused.
 inline constexpr std::size_t kImageWords = 32000;

@@ -5,6 +5,11 @@
 
 namespace checker {
 
+std::string too_large_text(const std::string& shown, std::size_t limit, const char* verb) {
+  if (limit == 2 * kImageWords) return "buffer too small";
+  return shown + " is " + std::to_string(limit >> 20) + " MiB or more, too large to " + verb;
+}
+
 SequenceImage::Load SequenceImage::load(const std::string& path, std::size_t limit) {
   std::string bytes;
   switch (host::read_regular_file(path, limit, bytes)) {

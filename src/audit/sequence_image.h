@@ -12,6 +12,12 @@
 
 namespace checker {
 
+// Why a file was refused for its size (Load::too_large), for the message
+// "Error: " and this: "buffer too small" at the limit of the file format,
+// "NAME is N MiB or more, too large to VERB" at a limit lifted above it.
+// NAME is the file's name as shown.
+std::string too_large_text(const std::string& shown, std::size_t limit, const char* verb);
+
 class SequenceImage {
  public:
   enum class Load { ok, cannot_open, too_large };

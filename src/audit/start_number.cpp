@@ -14,4 +14,10 @@ bool is_start_number(const std::string& base) {
   return !(first == base.size() - 1 && base[first] == '1');
 }
 
+bool start_number(const std::string& base, arith::word* start) {
+  if (!is_start_number(base)) return false;
+  arith::string_to_number(base.c_str(), 10, start);
+  return true;
+}
+
 }  // namespace checker

@@ -15,4 +15,8 @@ std::string base_name(const std::string& file_name);
 // would be audited against a number it does not name.
 bool is_start_number(const std::string& base);
 
+// start = the number that `base` names; false, and start untouched, when it
+// is no start number.
+bool start_number(const std::string& base, arith::word* start);
+
 }  // namespace checker

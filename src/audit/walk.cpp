@@ -13,8 +13,6 @@ using arith::word;
 
 const word pta[2] = {2, 101};  // the base of the Fermat test
 
-bool is_zero(const word* x) { return arith::UCMP(x, arith::zero) == 0; }
-
 // One walk: its working numbers, and what it works on and reports to.
 class Walker {
  public:
@@ -90,7 +88,7 @@ void Walker::stored_records() {
     }
     if (record == SequenceImage::Record::factor) {
       arith::udiv(nn_, factor_, qh_, rh_);
-      if (is_zero(rh_)) {
+      if (arith::is_zero(rh_)) {
         if (probably_prime_divisor()) {
           add_factor(FactorOrigin::stored, qh_);
         } else {
@@ -104,7 +102,7 @@ void Walker::stored_records() {
       }
       arith::udiv(n_, factor_, qh_, rh_);
     }
-    const bool divides = record == SequenceImage::Record::factor && is_zero(rh_);
+    const bool divides = record == SequenceImage::Record::factor && arith::is_zero(rh_);
     found(divides ? FindingKind::doubly_represented : FindingKind::not_dividing);
     image_.remove();
   }
@@ -112,12 +110,12 @@ void Walker::stored_records() {
 
 bool Walker::trial_division() {
   if (primtest_Fermat(nn_) != 0) return true;
-  for (int i = arith::kSmallPrimeCount; i < arith::kPrimeCount; ++i) {
-    const uint prime = arith::pt[i];
-    if (arith::TDIV1(nn_, prime) != 0) continue;
-    factor_[0] = 2;
-    factor_[1] = static_cast<word>(prime);
-    add_factor(FactorOrigin::inserted);
+  const int first = c_;
+  arith::trial_division(nn_, arith::pt + arith::kSmallPrimeCount, arith::kPrimeCount - arith::kSmallPrimeCount,
+                        arith::TrialEnd::last_prime, p_, alfa_, &c_);
+  for (int i = first; i < c_; ++i) {
+    const uint prime = static_cast<uint>(p_[i][1]);
+    origin_[i] = FactorOrigin::inserted;
     image_.insert(u_, prime);
     found(FindingKind::inserted, prime);
   }

@@ -45,7 +45,7 @@ void HeldReport::finding(const Finding& finding) {
     stream_->finding(finding);
     return;
   }
-  const std::size_t limbs = finding.factor != nullptr ? (static_cast<arith::uint>(finding.factor[0]) & 0x7FFF) / 2 : 0;
+  const std::size_t limbs = finding.factor != nullptr ? arith::limb_count(finding.factor) : 0;
   // Twice the bytes held: a vector may hold as much again in room to grow.
   const std::size_t cost = 2 * (sizeof(Held) + limbs * sizeof(arith::word));
   if (unused_ < cost) {
@@ -69,7 +69,7 @@ void HeldReport::finding(const Finding& finding) {
 void HeldReport::hold(const Finding& finding) {
   Held held{finding.kind, 0, finding.prime, finding.term};
   if (finding.factor != nullptr) {
-    const int limbs = (static_cast<arith::uint>(finding.factor[0]) & 0x7FFF) / 2;
+    const int limbs = arith::limb_count(finding.factor);
     limbs_.insert(limbs_.end(), finding.factor + 1, finding.factor + 1 + limbs);
     held.limbs = static_cast<std::uint8_t>(limbs);
   }

@@ -21,8 +21,8 @@ namespace {
 FileAudit read_and_walk(const std::string& file_name, Report& report, std::size_t limit, TermObserver* observer,
                         const std::string& path) {
   FileAudit audit;
-  const std::string name = base_name(file_name);
-  if (!is_start_number(name)) {
+  arith::big start;
+  if (!start_number(base_name(file_name), start)) {
     report.finding(Finding{FindingKind::not_a_start_number, 0});
     return audit;
   }
@@ -39,8 +39,6 @@ FileAudit read_and_walk(const std::string& file_name, Report& report, std::size_
       break;
   }
 
-  arith::big start;
-  arith::string_to_number(name.c_str(), 10, start);
   audit.read = FileAudit::Read::walked;
   audit.outcome = walk(image, start, report, observer);
   if (audit.outcome->write_back()) {
@@ -86,16 +84,14 @@ void settle(const std::string& file_name, const FileAudit& audit, std::size_t li
       std::printf("\nCouldn't open %s\n", shown.c_str());
       host::fatal_exit(1);
     case FileAudit::Read::too_large:
+      std::printf("Error: %s\n", too_large_text(shown, limit, "audit").c_str());
       if (limit == audit_size_limit(false)) {
-        std::printf("Error: buffer too small\n");
         // Standard output keeps its message as it always was; the file that
         // ended the run, and the way to audit it, are told on standard error.
         struct stat st;
         const std::string size = ::stat(file_name.c_str(), &st) == 0 ? std::to_string(st.st_size) : "64000 or more";
         std::fprintf(stderr, "seqaudit: %s is %s bytes; --no-size-limit audits files up to %zu MiB\n",
                      shown.c_str(), size.c_str(), audit_size_limit(true) >> 20);
-      } else {
-        std::printf("Error: %s is %zu MiB or more, too large to audit\n", shown.c_str(), limit >> 20);
       }
       host::fatal_exit(1);
     case FileAudit::Read::walked:

@@ -22,10 +22,8 @@ namespace arith::contract {
   std::abort();
 }
 
-inline int limbs(const word* x) { return (static_cast<uint>(x[0]) & 0x7FFF) / 2; }
-
 // Words in use: the length word and the limbs.
-inline int words(const word* x) { return limbs(x) + 1; }
+inline int words(const word* x) { return limb_count(x) + 1; }
 
 // A number in normal form of 1 to `max_limbs` limbs: an even byte length, the
 // top limb non-zero unless the number is zero, and zero without sign.

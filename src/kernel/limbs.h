@@ -14,10 +14,11 @@ inline uint limb(const word* x, int k) { return static_cast<uint>(x[k]); }
 inline void set_limb(word* x, int k, std::uint32_t v) {
   x[k] = static_cast<word>(static_cast<uint>(v & 0xFFFFu));
 }
-// Word 0 of a magnitude is a pure byte length.
-inline int limb_count(const word* x) { return static_cast<uint>(x[0]) >> 1; }
+// The limb count of a magnitude, whose word 0 is a pure byte length: read
+// without the sign mask of `limb_count`, which cost two instructions in each
+// of the walk's thousands of trial divisions of a term.
+inline int magnitude_limbs(const word* x) { return static_cast<uint>(x[0]) >> 1; }
 inline void set_length(word* x, int limbs) { x[0] = static_cast<word>(2 * limbs); }
-inline bool is_zero(const word* x) { return x[0] == 2 && x[1] == 0; }
 // The limbs of x in use among its first n: the zero limbs on top dropped,
 // but at least one.
 inline int normal_length(const word* x, int n) {

@@ -16,7 +16,7 @@
 namespace arith {
 
 using detail::limb;
-using detail::limb_count;
+using detail::magnitude_limbs;
 using detail::load4;
 using detail::set_length;
 using detail::set_limb;
@@ -27,7 +27,7 @@ using detail::u64;
 void UMOV(const word* x, word* y) {
   ARITH_EXPECT(contract::magnitude(x) && contract::result_apart(y, contract::words(x), x));
   if (x == y) return;
-  detail::copy_words(x, y, 0, limb_count(x) + 1);
+  detail::copy_words(x, y, 0, magnitude_limbs(x) + 1);
 }
 
 int UCMP(const word* x, const word* y) {
@@ -35,7 +35,7 @@ int UCMP(const word* x, const word* y) {
   const uint lx = static_cast<uint>(x[0]);
   const uint ly = static_cast<uint>(y[0]);
   if (lx != ly) return lx > ly ? 1 : -1;
-  for (int k = limb_count(x); k >= 1; --k) {
+  for (int k = magnitude_limbs(x); k >= 1; --k) {
     const uint a = limb(x, k);
     const uint b = limb(y, k);
     if (a != b) return a > b ? 1 : -1;
@@ -49,8 +49,8 @@ void UADD(const word* x, const word* y, word* z) {
   const bool x_long = static_cast<uint>(x[0]) >= static_cast<uint>(y[0]);
   const word* l = x_long ? x : y;
   const word* s = x_long ? y : x;
-  const int nl = limb_count(l);
-  const int ns = limb_count(s);
+  const int nl = magnitude_limbs(l);
+  const int ns = magnitude_limbs(s);
   int k = 1;
   u64 carry = 0;
   for (; k + 3 <= ns; k += 4) {
@@ -79,8 +79,8 @@ void UADD(const word* x, const word* y, word* z) {
 void USUB(const word* x, const word* y, word* z) {
   ARITH_EXPECT(contract::magnitude(x) && contract::magnitude(y) && UCMP(x, y) >= 0 &&
                contract::result_apart(z, contract::words(x), x, y));
-  const int nx = limb_count(x);
-  const int ny = limb_count(y);
+  const int nx = magnitude_limbs(x);
+  const int ny = magnitude_limbs(y);
   int k = 1;
   u64 borrow = 0;
   for (; k + 3 <= ny; k += 4) {

@@ -10,8 +10,7 @@
 
 namespace arith {
 
-using detail::is_zero;
-using detail::limb_count;
+using detail::magnitude_limbs;
 using detail::u64;
 
 namespace {
@@ -24,15 +23,14 @@ constexpr int kMaxWords = detail::kWiderDigits;
 
 void UMUL(const word* x, const word* y, word* z) {
   ARITH_EXPECT(contract::magnitude(x) && contract::magnitude(y) &&
-               contract::limbs(x) + contract::limbs(y) <= kWiderLimbs &&
-               contract::result_apart(z, contract::words(x) + contract::limbs(y), x, y));
+               limb_count(x) + limb_count(y) <= kWiderLimbs &&
+               contract::result_apart(z, contract::words(x) + limb_count(y), x, y));
   if (is_zero(x) || is_zero(y)) {
-    z[0] = 2;
-    z[1] = 0;
+    uint_to_number(0, z);
     return;
   }
-  const int nx = limb_count(x);
-  const int ny = limb_count(y);
+  const int nx = magnitude_limbs(x);
+  const int ny = magnitude_limbs(y);
   // The operands are gathered before anything is written, which is what
   // lets z be x, y or both.
   u64 a[kMaxWords];

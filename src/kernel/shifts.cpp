@@ -12,7 +12,7 @@
 namespace arith {
 
 using detail::limb;
-using detail::limb_count;
+using detail::magnitude_limbs;
 using detail::set_length;
 using detail::set_limb;
 using detail::u64;
@@ -20,7 +20,7 @@ using detail::u64;
 void SHIFTLEFT(word* x, uint k) {
   ARITH_EXPECT(contract::magnitude(x, kWiderLimbs - 1) && k <= 15);
   if (k == 0) return;
-  const int n = limb_count(x);
+  const int n = magnitude_limbs(x);
   // Ascending, in place: each group is read before it is overwritten, and the
   // bits shifted out of it (below 2^k) go into the next.
   u64 carry = 0;

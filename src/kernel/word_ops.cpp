@@ -12,7 +12,7 @@
 namespace arith {
 
 using detail::limb;
-using detail::limb_count;
+using detail::magnitude_limbs;
 using detail::load_part;
 using detail::set_length;
 using detail::set_limb;
@@ -23,11 +23,10 @@ using detail::u64;
 void UMUL1(uint w, const word* x, word* z) {
   ARITH_EXPECT(w == 0 || (contract::magnitude(x) && contract::result_apart(z, contract::words(x) + 1, x)));
   if (w == 0) {
-    z[0] = 2;
-    z[1] = 0;
+    uint_to_number(0, z);
     return;
   }
-  const int n = limb_count(x);
+  const int n = magnitude_limbs(x);
   // Ascending, a group of four limbs at a time, each group read before the
   // same group of z is written: z may be x.
   u64 carry = 0;
@@ -54,7 +53,7 @@ void UMUL1(uint w, const word* x, word* z) {
 // remainder and three limbs make a dividend below 2^64.
 uint UDIV1(word* x, uint w) {
   ARITH_EXPECT(contract::magnitude(x) && w != 0);
-  const int n = limb_count(x);
+  const int n = magnitude_limbs(x);
   // The top limbs that do not make a whole group go one at a time, in 32
   // bits, where the hardware division is the cheaper one.
   std::uint32_t r32 = 0;
@@ -76,7 +75,7 @@ uint UDIV1(word* x, uint w) {
 
 uint TDIV1(const word* x, uint w) {
   ARITH_EXPECT(contract::magnitude(x) && w != 0);
-  const int n = limb_count(x);
+  const int n = magnitude_limbs(x);
   // A number of up to two limbs is one 32-bit remainder, of up to four one
   // 64-bit remainder; the trial divisions of small terms are mostly these.
   if (n <= 2) return static_cast<uint>(static_cast<std::uint32_t>(load_part(x, 1, n)) % w);

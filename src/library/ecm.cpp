@@ -555,23 +555,13 @@ int curve(const word* n, std::uint64_t sigma, long b1, long b2, word* f, StopChe
   return stage2(c, b1, b2, q, f, stop);
 }
 
-using CurveFunction = int (*)(const word*, std::uint64_t, long, long, word*, StopCheck);
-
-template <int... K>
-constexpr std::array<CurveFunction, sizeof...(K)> curve_table(std::integer_sequence<int, K...>) {
-  return {curve<K + 1>...};
-}
-
-// Entry K - 1 handles moduli of K words.
-constexpr auto kCurves = curve_table(std::make_integer_sequence<int, detail::kMaxWords>{});
-
 }  // namespace
 
 int ecm_curve(const word* n, std::uint64_t sigma, long b1, long b2, word* f, StopCheck stop) {
   ARITH_EXPECT(contract::magnitude(n, kBigLimbs) && odd(n) == 1 && UCMP(n, one) > 0 && sigma >= 6 &&
                2 * b1 >= kD && b1 <= b2 && b2 < PrimeWindow::kLimit);
-  const int limbs = detail::limb_count(n);
-  const int found = kCurves[static_cast<std::size_t>((limbs + 3) / 4 - 1)](n, sigma, b1, b2, f, stop);
+  const int found = detail::with_word_count(
+      detail::magnitude_limbs(n), []<int K>(auto... args) { return curve<K>(args...); }, n, sigma, b1, b2, f, stop);
   if (found <= 0) UMOV(one, f);
   return found;
 }

@@ -9,6 +9,7 @@
 #include "arith.h"
 #include "kernel/contracts.h"
 #include "kernel/limbs.h"
+#include "library/prime_list.h"
 #include "library/short_rho.h"
 
 namespace arith {
@@ -124,7 +125,7 @@ class Parts {
       big rem;
       for (;;) {
         udiv(parts_[i], prime, quotient, rem);
-        if (!detail::is_zero(rem)) break;
+        if (!is_zero(rem)) break;
         UMOV(quotient, parts_[i]);
       }
       if (UCMP(parts_[i], one) != 0) UMOV(parts_[i], parts_[kept++]);
@@ -147,14 +148,9 @@ FactorEnd factor_completely(word* nn, const FactorWatch& watch, big* p, int* alf
   ARITH_EXPECT(contract::magnitude(nn, kBigLimbs) && UCMP(nn, one) >= 0 && *q >= 0);
   Run run(watch);
   Parts parts(nn, p, alfa, q);
-  // Trial division by the odd numbers is enough: a composite candidate's
-  // primes are smaller and gone before it comes.
-  for (uint d = 2; d < kTrialLimit && UCMP(nn, one) != 0; d = d == 2 ? 3 : d + 2) {
-    if (TDIV1(nn, d) == 0) {
-      const word prime[2] = {2, static_cast<word>(d)};
-      parts.record(prime);
-    }
-  }
+  // The compiler's primes, not the table's: the caller need not have read
+  // one.
+  trial_division(nn, detail::kPrimeList.data(), detail::primes_below(kTrialLimit), TrialEnd::last_prime, p, alfa, q);
   if (UCMP(nn, one) != 0) parts.push(nn);
 
   big c;

@@ -17,16 +17,12 @@ namespace arith {
 
 namespace {
 
-bool is_zero(const word* x) { return x[0] == 2 && x[1] == 0; }
-
 using detail::u128;
 using detail::u64;
 
 constexpr int kFactorWords = detail::kBigDigits;
 constexpr int kSumWords = detail::kWideDigits;     // and the carry of the one added
 constexpr int kProductWords = detail::kWiderDigits;
-
-int limbs(const word* x) { return (static_cast<uint>(x[0]) & 0x7FFF) / 2; }
 
 // x = x * y in place; x has room for `words` + ny words, and y is not x.
 void multiply_in_place(u64* x, int& words, const u64* y, int ny) {
@@ -108,7 +104,7 @@ int divide_out(u64*& x, u64*& spare, int& nx, const u64* d, int nd) {
 int new_entry(const word* f, big* p, int* alfa, int* q) {
   const int at = (*q)++;
   alfa[at] = 0;
-  detail::copy_words(f, p[at], 0, limbs(f) + 1);
+  detail::copy_words(f, p[at], 0, limb_count(f) + 1);
   return at;
 }
 
@@ -137,9 +133,9 @@ void reduce_without_root(word* f, word* n, big* p, int* alfa, int* q, const word
   u64 second[kFactorWords];
   u64* x = first;
   u64* spare = second;
-  const int nd = detail::gather(f, limbs(f), d);
+  const int nd = detail::gather(f, limb_count(f), d);
   const word* from = quotient != nullptr ? quotient : n;
-  int nx = detail::gather(from, limbs(from), x);
+  int nx = detail::gather(from, limb_count(from), x);
   alfa[at] = (quotient != nullptr ? 1 : 0) + divide_out(x, spare, nx, d, nd);
   if (alfa[at] == 0) return;
   detail::scatter(x, detail::limbs_in(x, nx), n);
@@ -153,10 +149,11 @@ void reduce_small_primes(std::uint64_t divisors, word* n, big* p, int* alfa, int
   u64 second[kFactorWords];
   u64* x = first;
   u64* spare = second;
-  int nx = detail::gather(n, limbs(n), x);
+  int nx = detail::gather(n, limb_count(n), x);
   const bool nothing_divides = is_zero(n);
   for (; divisors != 0; divisors &= divisors - 1) {
-    const word f[2] = {2, static_cast<word>(pt[std::countr_zero(divisors)])};
+    word f[2];
+    uint_to_number(pt[std::countr_zero(divisors)], f);
     const int at = new_entry(f, p, alfa, q);
     const u64 d = static_cast<uint>(f[1]);
     if (!nothing_divides) alfa[at] = divide_out(x, spare, nx, &d, 1);
@@ -181,7 +178,7 @@ void sumdiv(const word* n, const big* pp, const int* aa, const int* c, word* s) 
   for (int i = 0; i < *c; ++i) {
     if (aa[i] <= 0) continue;
     u64 p[kFactorWords];
-    const int p_words = detail::gather(pp[i], limbs(pp[i]), p);
+    const int p_words = detail::gather(pp[i], limb_count(pp[i]), p);
     if (p_words == 1) {
       const u64 sum = one_word_sum(p[0], aa[i]);
       if (sum != 0) {
@@ -208,7 +205,7 @@ void sumdiv(const word* n, const big* pp, const int* aa, const int* c, word* s) 
   multiply_in_place(prod, prod_words, &pending, 1);
 
   u64 nw[kFactorWords];
-  const int n_words = detail::gather(n, limbs(n), nw);
+  const int n_words = detail::gather(n, limb_count(n), nw);
   if (prod_words > n_words ||
       (prod_words == n_words && digits::cmp(prod, nw, n_words) > 0)) {
     digits::sub(prod, prod, prod_words, nw, n_words);

@@ -23,7 +23,7 @@ double doubleValue(const word* x) {
   ARITH_EXPECT(contract::number(x));
   double t = 1.0;
   double y = 0.0;
-  const int k = DIV2(static_cast<uint>(x[0]) & 0x7FFF);
+  const int k = limb_count(x);
   // Summed from the least significant limb up: every product t * d is exact,
   // so only the additions round.
   for (int i = 1; i <= k; ++i) {

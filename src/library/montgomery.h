@@ -5,6 +5,10 @@
 // of the small sizes, the checker's usual ones, unroll into straight code.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <utility>
+
 #include "arith.h"
 #include "kernel/digits.h"
 #include "kernel/limb64.h"
@@ -193,13 +197,18 @@ struct Montgomery {
   // nn odd, above 1, of at most 4K limbs (and more than 4K - 4).
   explicit Montgomery(const word* nn) {
     for (int i = 0; i < K; ++i) n[i] = 0;
-    gather(nn, limb_count(nn), n);
+    gather(nn, magnitude_limbs(nn), n);
     ninv = 0 - arith::digits::inverse_of_odd(n[0]);
-    u64 x[K + 1];
-    u64 quotient[2];
-    for (int i = 0; i < K; ++i) x[i] = 0;
-    x[K] = 1;
-    divide_words(x, K + 1, n, K, quotient, one);
+    if constexpr (K == 1) {
+      // 2^64 mod n is (2^64 - n) mod n: one division of machine words.
+      one[0] = (0 - n[0]) % n[0];
+    } else {
+      u64 x[K + 1];
+      u64 quotient[2];
+      for (int i = 0; i < K; ++i) x[i] = 0;
+      x[K] = 1;
+      divide_words(x, K + 1, n, K, quotient, one);
+    }
   }
 
   // Which kernels, read once for the modulus's whole use.
@@ -229,7 +238,7 @@ struct Montgomery {
     u64 x[kMaxWords + K];
     u64 quotient[kMaxWords + 1];
     for (int i = 0; i < K; ++i) x[i] = 0;
-    const int na = gather(a, limb_count(a), x + K);
+    const int na = gather(a, magnitude_limbs(a), x + K);
     divide_words(x, K + na, n, K, quotient, out);
   }
 
@@ -255,5 +264,42 @@ struct Montgomery {
     if (digits::sub_n(out, a, b, K) != 0) digits::add_n(out, out, n, K);
   }
 };
+
+// Code for moduli of K words is a template on K, which a call reaches
+// through a table of one instance per word count: f.template operator()<K>
+// (args...) for the K of a modulus of `limbs` limbs (1 to 49). f is a
+// lambda without captures, `[]<int K>(...) {...}`.
+template <class F, int K, class R, class... Args>
+R call_for_words(Args... args) {
+  return F{}.template operator()<K>(args...);
+}
+
+template <class F, class... Args>
+auto with_word_count(int limbs, F, Args... args) {
+  using R = decltype(F{}.template operator()<1>(args...));
+  static constexpr auto table = []<int... K>(std::integer_sequence<int, K...>) {
+    return std::array<R (*)(Args...), sizeof...(K)>{&call_for_words<F, K + 1, R, Args...>...};
+  }(std::make_integer_sequence<int, kMaxWords>{});
+  return table[static_cast<std::size_t>(digits_for(limbs) - 1)](args...);
+}
+
+// The same for code written once for either set of kernels, f being
+// `[]<int K, class Kernels>(...) {...}`: the MULX kernels where the processor
+// has them, else the portable ones, chosen once for the whole call.
+template <class F, class Kernels>
+struct WithKernels {
+  template <int K, class... Args>
+  auto operator()(Args... args) const {
+    return F{}.template operator()<K, Kernels>(args...);
+  }
+};
+
+template <class F, class... Args>
+auto with_word_count_and_kernels(int limbs, F, Args... args) {
+#if ARITH_MULX_KERNELS
+  if (use_mulx_kernels) return with_word_count(limbs, WithKernels<F, MulxKernels>{}, args...);
+#endif
+  return with_word_count(limbs, WithKernels<F, PortableKernels>{}, args...);
+}
 
 }  // namespace arith::detail

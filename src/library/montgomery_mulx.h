@@ -72,6 +72,22 @@ extern bool use_mulx_kernels;
   "movq %%r8, " TOP "\n\t"                                         \
   ".endif\n\t"
 
+// The first row of a product or a square, written to words of t that hold
+// nothing yet, so one carry chain does: LEN products of the word in rdx with
+// words .Lmx_j on of SRC into DST, the top word at TOP. Clears the flags
+// and r8 itself; rcx is zero.
+#define ARITH_MULX_WRITTEN_ROW(LEN, SRC, DST, TOP) \
+  "xorl %%r8d, %%r8d\n\t"                         \
+  ".rept " LEN "\n\t"                             \
+  "mulxq " SRC ", %%rax, %%r9\n\t"                \
+  "adcxq %%r8, %%rax\n\t"                         \
+  "movq %%rax, " DST "\n\t"                       \
+  "movq %%r9, %%r8\n\t"                           \
+  ".set .Lmx_j, .Lmx_j+1\n\t"                     \
+  ".endr\n\t"                                     \
+  "adcxq %%rcx, %%r8\n\t"                         \
+  "movq %%r8, " TOP "\n\t"
+
 // The reduction that the square and the product share, ending their
 // blocks: t (2K words) = x < n 2^(64K) becomes out = x / 2^(64K) mod n. Row
 // i adds m n 2^(64i), m = t[i] (-1/n) mod 2^64, which clears word i; the
@@ -171,17 +187,8 @@ template <int K>
       "xorl %%ecx, %%ecx\n\t"
       // Row 0 is written, not added.
       "movq (%[b]), %%rdx\n\t"
-      "xorl %%r8d, %%r8d\n\t"
       ".set .Lmx_j, 0\n\t"
-      ".rept %c[k]\n\t"
-      "mulxq 8*.Lmx_j(%[a]), %%rax, %%r9\n\t"
-      "adcxq %%r8, %%rax\n\t"
-      "movq %%rax, 8*.Lmx_j(%[t])\n\t"
-      "movq %%r9, %%r8\n\t"
-      ".set .Lmx_j, .Lmx_j+1\n\t"
-      ".endr\n\t"
-      "adcxq %%rcx, %%r8\n\t"
-      "movq %%r8, 8*%c[k](%[t])\n\t"
+      ARITH_MULX_WRITTEN_ROW("%c[k]", "8*.Lmx_j(%[a])", "8*.Lmx_j(%[t])", "8*%c[k](%[t])")
       ".set .Lmx_i, 1\n\t"
       ".rept %c[k]-1\n\t"
       "movq 8*.Lmx_i(%[b]), %%rdx\n\t"
@@ -211,17 +218,8 @@ template <int K>
       "movq %%rcx, 8*(2*%c[k]-1)(%[t])\n\t"
       // Row 0, a[0] a[1 ..], written.
       "movq (%[a]), %%rdx\n\t"
-      "xorl %%r8d, %%r8d\n\t"
       ".set .Lmx_j, 1\n\t"
-      ".rept %c[k]-1\n\t"
-      "mulxq 8*.Lmx_j(%[a]), %%rax, %%r9\n\t"
-      "adcxq %%r8, %%rax\n\t"
-      "movq %%rax, 8*.Lmx_j(%[t])\n\t"
-      "movq %%r9, %%r8\n\t"
-      ".set .Lmx_j, .Lmx_j+1\n\t"
-      ".endr\n\t"
-      "adcxq %%rcx, %%r8\n\t"
-      "movq %%r8, 8*%c[k](%[t])\n\t"
+      ARITH_MULX_WRITTEN_ROW("%c[k]-1", "8*.Lmx_j(%[a])", "8*.Lmx_j(%[t])", "8*%c[k](%[t])")
       // Rows 1 .. K - 2, added.
       ".set .Lmx_i, 1\n\t"
       ".rept %c[k]-2\n\t"
@@ -256,6 +254,7 @@ template <int K>
 #undef ARITH_MULX_REDC
 #undef ARITH_MULX_REDC_STEP
 #undef ARITH_MULX_ROW
+#undef ARITH_MULX_WRITTEN_ROW
 #undef ARITH_MULX_STEP
 
 #endif  // ARITH_MULX_KERNELS

@@ -7,11 +7,8 @@
 // Montgomery products are the MULX kernels where the processor has them,
 // else the portable ones; the choice is made once per power, by the table
 // of powers taken, and gives the same words either way.
-#include <array>
 #include <bit>
-#include <cstddef>
 #include <cstdint>
-#include <utility>
 
 #include "arith.h"
 #include "kernel/contracts.h"
@@ -27,6 +24,7 @@ namespace arith {
 namespace {
 
 using detail::kMaxWords;
+using detail::Montgomery;
 using detail::u128;
 using detail::u64;
 
@@ -70,7 +68,7 @@ struct Exponent {
   const word* q;
   int nq;
   int bits;
-  explicit Exponent(const word* e) : q(e), nq(detail::limb_count(q)) {
+  explicit Exponent(const word* e) : q(e), nq(detail::magnitude_limbs(q)) {
     bits = 16 * (nq - 1) + (16 - std::countl_zero(static_cast<uint>(q[nq])));
   }
   unsigned bit(int i) const { return (static_cast<uint>(q[1 + i / 16]) >> (i % 16)) & 1u; }
@@ -94,7 +92,7 @@ constexpr unsigned kSmallBaseLimit = 512;
 constexpr int kSmallBaseWindow = 3;
 
 bool small_base(const word* a) {
-  return detail::limb_count(a) == 1 && static_cast<uint>(a[1]) < kSmallBaseLimit;
+  return detail::magnitude_limbs(a) == 1 && static_cast<uint>(a[1]) < kSmallBaseLimit;
 }
 
 // acc = base^q in Montgomery form for a base below 512, three exponent bits
@@ -115,12 +113,12 @@ void small_base_walk(const u64* n, u64 ninv, uint base, const Exponent& e, u64* 
 }
 
 // acc = a^q in Montgomery form by a sliding window of w bits over the odd
-// powers a^1, a^3, ..., a^(2^w - 1), each held as a^k R mod n. x holds R
-// (K zero words and a one) with room above it for a.
+// powers a^1, a^3, ..., a^(2^w - 1), each held as a^k R mod n. x holds K
+// zero words with room above them for a.
 template <int K, class Kernels>
 void window_walk(const u64* n, u64 ninv, const word* a, const Exponent& e, u64* x, u64* acc) {
   u64 quotient[kMaxWords + 1];
-  const int na = detail::gather(a, detail::limb_count(a), x + K);
+  const int na = detail::gather(a, detail::magnitude_limbs(a), x + K);
   u64 g[16][K];
   if (K == 1 && na == 1) {
     // a 2^64 mod n of one word: one division of a double word, without the
@@ -159,82 +157,54 @@ void window_walk(const u64* n, u64 ninv, const word* a, const Exponent& e, u64* 
 // a^q mod nn for odd nn > 1 of K words, q > 0.
 template <int K, class Kernels>
 void power_montgomery(const word* a, const word* q, const word* nn, word* yy) {
-  u64 n[K];
-  detail::gather(nn, detail::limb_count(nn), n);
-  const u64 ninv = 0 - arith::digits::inverse_of_odd(n[0]);
-
-  // With R = 2^(64K), x is held as x R mod n: one is R mod n, the remainder
-  // of one division.
-  u64 x[kMaxWords + K];
-  u64 quotient[kMaxWords + 1];
-  for (int i = 0; i < K; ++i) x[i] = 0;
-  x[K] = 1;
+  const Montgomery<K> m(nn);
   u64 acc[K];
-  if constexpr (K == 1) {
-    // 2^64 mod n is (2^64 - n) mod n: one division of machine words.
-    acc[0] = (0 - n[0]) % n[0];
-  } else {
-    detail::divide_words(x, K + 1, n, K, quotient, acc);
-  }
+  for (int j = 0; j < K; ++j) acc[j] = m.one[j];
   const Exponent e(q);
   if (K > 1 && small_base(a)) {
-    small_base_walk<K, Kernels>(n, ninv, static_cast<uint>(a[1]), e, acc);
+    small_base_walk<K, Kernels>(m.n, m.ninv, static_cast<uint>(a[1]), e, acc);
   } else {
-    window_walk<K, Kernels>(n, ninv, a, e, x, acc);
+    u64 x[kMaxWords + K];
+    for (int i = 0; i < K; ++i) x[i] = 0;
+    window_walk<K, Kernels>(m.n, m.ninv, a, e, x, acc);
   }
-
-  // Out of Montgomery form: a product with 1.
+  // Out of Montgomery form by the kernels of the walk, not those `m` reads.
   u64 unit[K] = {1};
-  Kernels::template mul<K>(n, ninv, acc, unit, acc);
+  Kernels::template mul<K>(m.n, m.ninv, acc, unit, acc);
   detail::scatter(acc, detail::limbs_in(acc, K), yy);
 }
 
-using PowerFunction = void (*)(const word*, const word*, const word*, word*);
-
-template <class Kernels, int... K>
-constexpr std::array<PowerFunction, sizeof...(K)> power_table(std::integer_sequence<int, K...>) {
-  return {power_montgomery<K + 1, Kernels>...};
-}
-
-// Entry K - 1 handles moduli of K words.
-using PowerTable = std::array<PowerFunction, kMaxWords>;
-constexpr PowerTable kPortablePowers =
-    power_table<detail::PortableKernels>(std::make_integer_sequence<int, kMaxWords>{});
-#if ARITH_MULX_KERNELS
-constexpr PowerTable kMulxPowers = power_table<detail::MulxKernels>(std::make_integer_sequence<int, kMaxWords>{});
-#endif
-
-const PowerTable& montgomery_powers() {
-#if ARITH_MULX_KERNELS
-  if (detail::use_mulx_kernels) return kMulxPowers;
-#endif
-  return kPortablePowers;
+// y = a^q by squares and products from the low bit of q up, each product
+// put back into its number by keep(product, number): copied for a plain
+// power, reduced for a modular one.
+template <class Keep>
+void square_and_multiply(const word* a, const word* q, word* y, Keep keep) {
+  wide x;
+  wide w;
+  wider product;
+  UMOV(one, y);
+  UMOV(a, x);
+  UMOV(q, w);
+  for (;;) {
+    if (low_bit_set(w)) {
+      UMUL(x, y, product);
+      keep(product, y);
+    }
+    shiftright(w, 1);
+    // No square after the top bit: it would be the only value larger than
+    // the result, and could overflow where the result does not.
+    if (UCMP(w, zero) == 0) return;
+    UMUL(x, x, product);
+    keep(product, x);
+  }
 }
 
 void power_by_division(const word* a, const word* q, const word* n, word* yy) {
-  wide x;
-  wide w;
   wide y;
   wide qh;
-  wider yh;
-  UMOV(one, y);
   // The base is not reduced first: the first product or square is, and a
-  // product of two `big` values fits both yh and the dividend of udiv.
-  UMOV(a, x);
-  UMOV(q, w);
-  for (bool done = false; !done;) {
-    if (low_bit_set(w)) {
-      UMUL(x, y, yh);
-      udiv(yh, n, qh, y);
-    }
-    shiftright(w, 1);
-    if (UCMP(w, zero) == 0) {
-      done = true;
-    } else {
-      UMUL(x, x, yh);
-      udiv(yh, n, qh, x);
-    }
-  }
+  // product of two `big` values fits the dividend of udiv.
+  square_and_multiply(a, q, y, [&](const word* product, word* to) { udiv(product, n, qh, to); });
   UMOV(y, yy);
 }
 
@@ -242,31 +212,11 @@ void power_by_division(const word* a, const word* q, const word* n, word* yy) {
 
 void upow(const word* a, const word* q, word* y) {
   ARITH_EXPECT(contract::magnitude(a) && contract::magnitude(q) && y != a && y != q);
-  wide x;
-  wide w;
-  wide yh;
-  UMOV(one, y);
-  UMOV(a, x);
-  UMOV(q, w);
-  for (bool done = false; !done;) {
-    if (low_bit_set(w)) {
-      UMUL(x, y, yh);
-      UMOV(yh, y);
-    }
-    shiftright(w, 1);
-    // No square after the top bit: it would be the only value larger than
-    // the result, and could overflow where the result does not.
-    if (UCMP(w, zero) == 0) {
-      done = true;
-    } else {
-      UMUL(x, x, yh);
-      UMOV(yh, x);
-    }
-  }
+  square_and_multiply(a, q, y, [](const word* product, word* to) { UMOV(product, to); });
 }
 
 void upowmod(const word* a, const word* q, const word* n, word* yy) {
-  ARITH_EXPECT(contract::magnitude(a) && contract::magnitude(q) && contract::magnitude(n) && !detail::is_zero(n));
+  ARITH_EXPECT(contract::magnitude(a) && contract::magnitude(q) && contract::magnitude(n) && !is_zero(n));
   if (UCMP(q, zero) == 0) {
     // No product is formed, so nothing is reduced, not even by n = 1.
     UMOV(one, yy);
@@ -276,8 +226,10 @@ void upowmod(const word* a, const word* q, const word* n, word* yy) {
     UMOV(zero, yy);
     return;
   }
-  if (low_bit_set(n) && detail::limb_count(n) <= kBigLimbs && detail::limb_count(a) <= kBigLimbs) {
-    montgomery_powers()[static_cast<std::size_t>(detail::digits_for(detail::limb_count(n)) - 1)](a, q, n, yy);
+  if (low_bit_set(n) && detail::magnitude_limbs(n) <= kBigLimbs && detail::magnitude_limbs(a) <= kBigLimbs) {
+    detail::with_word_count_and_kernels(
+        detail::magnitude_limbs(n),
+        []<int K, class Kernels>(auto... args) { power_montgomery<K, Kernels>(args...); }, a, q, n, yy);
     return;
   }
   power_by_division(a, q, n, yy);

@@ -14,18 +14,13 @@ void preFactor(const word* nn, big* p, int* alfa, int* q, word* unFactored) {
   big d;
   UMOV(nn, n);
   *q = 0;
+  const int tried = trial_division(n, pt, kPrimeCount, TrialEnd::square_root, p, alfa, q);
+  // The first prime above the square root, or the table's last, where the
+  // trial by odd numbers goes on.
+  uint_to_number(pt[tried < kPrimeCount ? tried : kPrimeCount - 1], d);
   BigUnsSqrt(n, sr);
 
-  // Up to the square root of what is left, renewed by every hit.
-  int i = 0;
-  d[0] = 2;
-  do {
-    d[1] = static_cast<word>(pt[i]);
-    if (TDIV1(n, pt[i]) == 0) reduce(d, n, sr, p, alfa, q);
-    ++i;
-  } while (UCMP(d, sr) <= 0 && i < kPrimeCount);
-
-  // Stopped above the square root: what is left has no smaller factor.
+  // Above the square root: what is left has no smaller factor.
   if (UCMP(n, one) > 0 && UCMP(d, sr) > 0) reduce(n, n, sr, p, alfa, q);
 
   UMOV(n, unFactored);

@@ -7,6 +7,7 @@
 
 #include "arith.h"
 #include "library/environment.h"
+#include "library/prime_list.h"
 
 namespace arith {
 
@@ -17,35 +18,12 @@ namespace {
 constexpr const char* kTableName = "PRIMETAB.BIN";
 constexpr std::size_t kTableBytes = 2 * kPrimeCount;
 
-// The primes below 65536 by a sieve of our own, so that a damaged or foreign
-// table file is recognised instead of feeding zeros or non-primes to trial
-// division. The sieve runs at compile time: at run time it cost more than
-// reading the file it checks.
-constexpr std::array<uint, kPrimeCount> sieve_primes() {
-  // Odd numbers only: entry i stands for 2 i + 1.
-  std::array<bool, 32768> composite{};
-  for (unsigned i = 1; i < 128; ++i) {
-    if (composite[i]) continue;
-    const unsigned prime = 2 * i + 1;
-    for (unsigned j = prime * prime / 2; j < composite.size(); j += prime) composite[j] = true;
-  }
-  std::array<uint, kPrimeCount> primes{};
-  primes[0] = 2;
-  std::size_t k = 1;
-  for (unsigned i = 1; i < composite.size(); ++i)
-    if (!composite[i]) primes[k++] = static_cast<uint>(2 * i + 1);
-  return primes;
-}
-
-constexpr std::array<uint, kPrimeCount> kPrimes = sieve_primes();
-static_assert(kPrimes[53] == 251 && kPrimes[54] == 257 && kPrimes[kPrimeCount - 1] == 65521);
-
 bool holds_the_primes(const std::string& bytes) {
   if (bytes.size() < kTableBytes) return false;
   for (int i = 0; i < kPrimeCount; ++i) {
     unsigned lo = static_cast<unsigned char>(bytes[2 * i]);
     unsigned hi = static_cast<unsigned char>(bytes[2 * i + 1]);
-    if ((lo | hi << 8) != kPrimes[i]) return false;
+    if ((lo | hi << 8) != detail::kPrimeList[static_cast<std::size_t>(i)]) return false;
   }
   return true;
 }
@@ -65,8 +43,10 @@ void read_primetable() {
   // Only entries that differ are written, so a table loaded again (a run
   // loads it for each directory it audits) is not written while walks on
   // other threads read it.
-  for (int i = 0; i < kPrimeCount; ++i)
-    if (pt[i] != kPrimes[i]) pt[i] = kPrimes[i];
+  for (int i = 0; i < kPrimeCount; ++i) {
+    const uint prime = detail::kPrimeList[static_cast<std::size_t>(i)];
+    if (pt[i] != prime) pt[i] = prime;
+  }
 }
 
 void generate_primetable(int kMax) {

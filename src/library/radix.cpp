@@ -18,8 +18,6 @@ namespace {
 
 constexpr int kResLast = 255;  // index of the terminating NUL in a text buffer
 
-int limbs(const word* x) { return DIV2(static_cast<uint>(x[0]) & 0x7FFF); }
-
 // Value of one character, or -1 if it is no digit at all.
 int digit_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -89,7 +87,7 @@ char* decimal_text(const word* w, bool nega, char* text) {
   constexpr u64 kTen19 = 10000000000000000000ull;  // top bit set: normalised
   static const digits::Divisor ten19(kTen19);
   u64 v[detail::kBigDigits];
-  int nv = digits::normalized(v, detail::gather(w, limbs(w), v));
+  int nv = digits::normalized(v, detail::gather(w, limb_count(w), v));
 
   text[kResLast] = '\0';
   int at = kResLast;
@@ -131,7 +129,7 @@ char* number_to_string(const word* n, int base, text_buffer& text) {
   smov(n, w);
   const bool nega = negative(w) != 0;
   absoly(w);
-  if (base == 10 && limbs(w) <= kBigLimbs) return decimal_text(w, nega, text);
+  if (base == 10 && limb_count(w) <= kBigLimbs) return decimal_text(w, nega, text);
 
   text[kResLast] = '\0';
   int at = kResLast;

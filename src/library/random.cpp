@@ -16,10 +16,8 @@ int rand16() {
 }
 
 void BigRand(const word* k, word* r) {
-  ARITH_EXPECT(contract::magnitude(k) && !(k[0] == 2 && k[1] == 0) && r != k);
-  const uint m = static_cast<uint>(k[0]) & static_cast<uint>(~kSignBit);
-  const int limbs = DIV2(m);
-  r[0] = static_cast<word>(m);
+  ARITH_EXPECT(contract::magnitude(k) && !is_zero(k) && r != k);
+  const int limbs = limb_count(k);
   for (int i = 1; i <= limbs; ++i) r[i] = static_cast<word>(rand16());
   r[0] = static_cast<word>(2 * detail::normal_length(r, limbs));
   // The quotient of an L-limb number by an L-limb bound has one limb, but

@@ -3,10 +3,6 @@
 // step, and if that still gives n the next c is tried.
 #include "library/short_rho.h"
 
-#include <array>
-#include <cstddef>
-#include <utility>
-
 #include "kernel/limb64.h"
 #include "kernel/limbs.h"
 #include "library/montgomery.h"
@@ -94,19 +90,11 @@ bool rho(const word* n, long iterations, word* f, StopCheck stop) {
   return false;
 }
 
-using RhoFunction = bool (*)(const word*, long, word*, StopCheck);
-
-template <int... K>
-constexpr std::array<RhoFunction, sizeof...(K)> rho_table(std::integer_sequence<int, K...>) {
-  return {rho<K + 1>...};
-}
-
-constexpr auto kRhos = rho_table(std::make_integer_sequence<int, kMaxWords>{});
-
 }  // namespace
 
 bool short_rho(const word* n, long iterations, word* f, StopCheck stop) {
-  return kRhos[static_cast<std::size_t>((limb_count(n) + 3) / 4 - 1)](n, iterations, f, stop);
+  return with_word_count(
+      magnitude_limbs(n), []<int K>(auto... args) { return rho<K>(args...); }, n, iterations, f, stop);
 }
 
 }  // namespace arith::detail

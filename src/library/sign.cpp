@@ -37,7 +37,7 @@ int negative(const word* x) { return (static_cast<uint>(x[0]) & kSignBit) != 0 ?
 
 void negate(word* x) {
   ARITH_EXPECT(contract::number(x));
-  if (detail::is_zero(x)) return;
+  if (is_zero(x)) return;
   x[0] = static_cast<word>(static_cast<uint>(x[0]) ^ kSignBit);
 }
 
@@ -67,7 +67,7 @@ void shiftright(word* x, int count) {
   ARITH_EXPECT(contract::magnitude(x, kWiderLimbs - 1) && count <= 16);
   if (count <= 0) return;
   SHIFTLEFT(x, static_cast<uint>(16 - count));
-  const int n = detail::limb_count(x);
+  const int n = detail::magnitude_limbs(x);
   for (int i = 1; i <= n - 1; ++i) x[i] = x[i + 1];
   if (n > 1) {
     detail::set_length(x, n - 1);

@@ -14,6 +14,7 @@
 #include "kernel/limb64.h"
 #include "kernel/limbs.h"
 #include "kernel/room.h"
+#include "library/prime_list.h"
 
 namespace arith {
 
@@ -21,21 +22,7 @@ namespace {
 
 using detail::u64;
 
-constexpr bool is_prime(unsigned v) {
-  if (v < 2) return false;
-  for (unsigned d = 2; d * d <= v; ++d)
-    if (v % d == 0) return false;
-  return true;
-}
-
-constexpr std::array<unsigned, kSmallPrimeCount> kPrimes = [] {
-  std::array<unsigned, kSmallPrimeCount> primes{};
-  int k = 0;
-  for (unsigned v = 2; v < 256; ++v)
-    if (is_prime(v)) primes[k++] = v;
-  return primes;
-}();
-static_assert(kPrimes[kSmallPrimeCount - 1] == 251);
+constexpr const std::array<uint, kPrimeCount>& kPrimes = detail::kPrimeList;
 
 // An odd prime p divides r exactly when r / p is an integer, that is when
 // r times p's inverse modulo 2^64 is at most (2^64 - 1) / p: the multiples
@@ -106,7 +93,7 @@ std::uint64_t odd_divisors(const u64* rem, std::index_sequence<I...>) {
 std::uint64_t small_prime_divisors(const word* n) {
   ARITH_EXPECT(contract::magnitude(n, kBigLimbs));
   u64 x[detail::kBigDigits];
-  const int words = detail::gather(n, detail::limb_count(n), x);
+  const int words = detail::gather(n, detail::magnitude_limbs(n), x);
 
   // The remainders side by side, digit by digit from the top: the six
   // chains of products do not wait for each other.

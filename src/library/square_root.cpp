@@ -19,10 +19,8 @@ namespace {
 using detail::u128;
 using detail::u64;
 
-int limbs_of(const word* x) { return (static_cast<uint>(x[0]) & 0x7FFF) / 2; }
-
 int bit_length(const word* x) {
-  const int k = limbs_of(x);
+  const int k = limb_count(x);
   return 16 * (k - 1) + std::bit_width(static_cast<unsigned>(static_cast<uint>(x[k])));
 }
 
@@ -54,7 +52,7 @@ void set_limbs(u128 v, word* r) {
 
 // floor(x / 2^shift) for an x whose bits from `shift` up fit 126 bits.
 u128 top_bits(const word* x, int shift) {
-  const int k = limbs_of(x);
+  const int k = limb_count(x);
   const int first = shift / 16;  // 0-based limb holding bit `shift`
   u128 y = static_cast<uint>(x[first + 1]) >> (shift % 16);
   for (int i = first + 1; i < k; ++i) y |= u128{static_cast<uint>(x[i + 1])} << (16 * i - shift);
@@ -93,7 +91,7 @@ void BigUnsSqrt(const word* x, word* r) {
     environment::abort_program();
   }
 
-  const int k = limbs_of(x);
+  const int k = limb_count(x);
   if (k <= 8) {
     u128 v = 0;
     for (int i = k; i >= 1; --i) v = v << 16 | static_cast<uint>(x[i]);

@@ -16,7 +16,7 @@
 namespace arith {
 
 using detail::limb;
-using detail::limb_count;
+using detail::magnitude_limbs;
 using detail::u128;
 using detail::u64;
 
@@ -84,20 +84,18 @@ void udiv(const word* uu, const word* dd, word* q, word* r) {
   // than the double length promised: a modular power of a base one limb
   // longer than a `big` squares into it.
   ARITH_EXPECT(contract::magnitude(uu, 4 * kWords) && contract::magnitude(dd, 4 * kWords) &&
-               !detail::is_zero(dd) && q != r);
+               !is_zero(dd) && q != r);
   if (dd[0] == 2) {
     // Read before q is written: q may be dd.
     const uint hd = limb(dd, 1);
     UMOV(uu, q);
     const uint rem = UDIV1(q, hd);
-    r[1] = static_cast<word>(rem);
-    r[0] = 2;
+    uint_to_number(rem, r);
     return;
   }
   if (UCMP(uu, dd) < 0) {
     UMOV(uu, r);
-    q[0] = 2;
-    q[1] = 0;
+    uint_to_number(0, q);
     return;
   }
 
@@ -106,8 +104,8 @@ void udiv(const word* uu, const word* dd, word* q, word* r) {
   u64 u[kWords + 1];
   u64 d[kWords];
   u64 qw[kWords];
-  const int m = detail::gather(uu, limb_count(uu), u);
-  const int n = detail::gather(dd, limb_count(dd), d);
+  const int m = detail::gather(uu, magnitude_limbs(uu), u);
+  const int n = detail::gather(dd, magnitude_limbs(dd), d);
   detail::divide_in_place(u, m, d, n, qw);
   detail::scatter(qw, detail::limbs_in(qw, m - n + 1), q);
   detail::scatter(u, detail::limbs_in(u, n), r);

@@ -6,8 +6,6 @@ namespace text {
 
 namespace {
 
-bool is_zero(const arith::word* x) { return arith::UCMP(x, arith::zero) == 0; }
-
 bool is_probable_prime(const arith::word* p) {
   if (arith::UCMP(p, arith::two) == 0) return true;
   // primTestP takes odd numbers from 3 on; 2 is the only even prime.
@@ -85,7 +83,7 @@ std::string check_line(TermLine& line, bool may_be_open, LineEnd& end) {
     arith::wide q;
     arith::big r;
     arith::udiv(term, product, q, r);
-    if (!is_zero(r)) return "the factors' product does not divide the term";
+    if (!arith::is_zero(r)) return "the factors' product does not divide the term";
     arith::big rest;
     arith::UMOV(q, rest);
     return take_written_rest(line, rest, may_be_open, end);
@@ -98,7 +96,7 @@ std::string check_line(TermLine& line, bool may_be_open, LineEnd& end) {
   arith::wide q;
   arith::big r;
   arith::udiv(term, product, q, r);
-  if (!is_zero(r)) return "the factors' product does not divide the term";
+  if (!arith::is_zero(r)) return "the factors' product does not divide the term";
   end = LineEnd::open;
   return "";
 }

@@ -7,7 +7,7 @@ namespace text {
 namespace {
 
 // The words of a big that hold its value: the length word and the limbs.
-std::size_t words_of(const arith::word* n) { return 1 + arith::DIV2(static_cast<arith::uint>(n[0])); }
+std::size_t words_of(const arith::word* n) { return 1 + static_cast<std::size_t>(arith::limb_count(n)); }
 
 // FNV-1a over the limbs four at a time, then a final mix so that the low
 // bits, which pick the slot, depend on every limb.

@@ -9,11 +9,6 @@ namespace text {
 
 namespace {
 
-// A record carries its term's index modulo 4096, and the audit takes the next
-// record for the current term when the tags agree: a record more than 4096
-// terms after the one before it would be read at a term that is not its own.
-constexpr int kTagSpan = checker::kTermTagMask + 1;
-
 // The records of an open term: every factor the line lists above 256, and
 // the primes from 257 to 65521 of the rest that it leaves out, which the
 // audit would find by trial division and insert, a repair of a file just
@@ -39,7 +34,8 @@ void append_open_term_records(const TermLine& line, std::vector<arith::uint>& im
     const arith::uint w = static_cast<arith::uint>(d);
     if (arith::TDIV1(rest, w) != 0) continue;
     while (arith::TDIV1(rest, w) == 0) arith::UDIV1(rest, w);
-    const arith::word prime[2] = {2, static_cast<arith::word>(w)};
+    arith::word prime[2];
+    arith::uint_to_number(w, prime);
     const bool listed = std::any_of(line.factors.begin(), line.factors.end(),
                                     [&](const PrimePower& f) { return arith::UCMP(f.prime.get(), prime) == 0; });
     if (d > 256 && !listed) checker::append_record(image, line.index, prime);
@@ -61,9 +57,10 @@ std::string sequence_records(const SequenceText& seq, std::size_t limit, std::ve
       checker::append_term_records(image, line.index, list.p, list.alfa, list.count);
     }
     if (image.size() == before) continue;
-    if (line.index - last_with_records > kTagSpan)
+    if (line.index - last_with_records > checker::kTermTagSpan)
       return "terms " + std::to_string(last_with_records + 1) + " to " + std::to_string(line.index - 1) +
-             " need no record: more than 4096 terms in a row, which the term tags of the records cannot span";
+             " need no record: more than " + std::to_string(checker::kTermTagSpan) +
+             " terms in a row, which the term tags of the records cannot span";
     last_with_records = line.index;
   }
   if (2 * image.size() >= limit)

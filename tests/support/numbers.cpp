@@ -11,13 +11,11 @@ namespace {
 
 uint limb_at(const word* x, int i) { return static_cast<uint>(x[i]); }
 
-int limb_count(const word* x) { return (static_cast<uint>(x[0]) & 0x7FFF) / 2; }
-
 }  // namespace
 
 mpz_class to_mpz(const word* x) {
   mpz_class v = 0;
-  for (int i = limb_count(x); i >= 1; --i) {
+  for (int i = arith::limb_count(x); i >= 1; --i) {
     v <<= 16;
     v += limb_at(x, i);
   }
@@ -48,7 +46,7 @@ std::string words(const word* x) {
   out << "{" << (static_cast<uint>(x[0]) & 0x7FFF);
   if (static_cast<uint>(x[0]) & arith::kSignBit) out << " (negative)";
   char buf[16];
-  for (int i = 1; i <= limb_count(x); ++i) {
+  for (int i = 1; i <= arith::limb_count(x); ++i) {
     std::snprintf(buf, sizeof buf, ", 0x%04X", limb_at(x, i));
     out << buf;
   }
@@ -63,7 +61,7 @@ std::vector<word> make(std::initializer_list<unsigned> ws) {
 }
 
 bool normal(const word* x) {
-  const int n = limb_count(x);
+  const int n = arith::limb_count(x);
   if (n < 1 || (static_cast<uint>(x[0]) & 1)) return false;
   if (n == 1 && limb_at(x, 1) == 0) return (static_cast<uint>(x[0]) & arith::kSignBit) == 0;
   return limb_at(x, n) != 0;
