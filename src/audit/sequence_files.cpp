@@ -29,6 +29,12 @@ std::string printable_name(const std::string& name) {
 }
 
 std::optional<std::vector<std::string>> sequence_files(const std::string& dir) {
+  std::optional<host::Directory> opened = host::Directory::open(dir);
+  if (!opened) return std::nullopt;
+  return sequence_files(*opened);
+}
+
+std::optional<std::vector<std::string>> sequence_files(const host::Directory& dir) {
   std::vector<std::string> names;
   if (!host::regular_files(dir, names)) return std::nullopt;
   names.erase(std::remove_if(names.begin(), names.end(),

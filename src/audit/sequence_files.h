@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "host/directory.h"
+
 namespace checker {
 
 // A name ending in ".alq" in any case that does not begin with "." (the
@@ -19,5 +21,7 @@ std::string printable_name(const std::string& name);
 // The regular files of `dir` (links are not followed) with sequence-file
 // names, in ascending byte order; nullopt when the directory cannot be read.
 std::optional<std::vector<std::string>> sequence_files(const std::string& dir);
+// The same for the directory `dir` itself.
+std::optional<std::vector<std::string>> sequence_files(const host::Directory& dir);
 
 }  // namespace checker

@@ -12,7 +12,10 @@
 
 namespace host {
 
-DirectoryLock lock_directory(const std::string& dir) {
+namespace {
+
+// lock_directory's work on the directory at `path` relative to `at`.
+DirectoryLock lock_directory_at(const Directory& at, const std::string& path) {
   // A lock conflicts with every other open of the directory, this process's
   // own included, so a directory named twice in one run is known by its
   // identity.
@@ -20,7 +23,9 @@ DirectoryLock lock_directory(const std::string& dir) {
   static std::vector<std::pair<dev_t, ino_t>> held;
   const std::lock_guard<std::mutex> hold(guard);
 
-  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // A new open of the directory, not `at`'s own descriptor: a flock belongs
+  // to the open file description, and this one is never closed.
+  int fd = ::openat(at.fd(), path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return DirectoryLock::cannot_open;
   struct stat st;
   if (::fstat(fd, &st) != 0) {
@@ -43,5 +48,11 @@ DirectoryLock lock_directory(const std::string& dir) {
   held.emplace_back(st.st_dev, st.st_ino);
   return DirectoryLock::held;
 }
+
+}  // namespace
+
+DirectoryLock lock_directory(const std::string& dir) { return lock_directory_at(Directory::working(), dir); }
+
+DirectoryLock lock_directory(const Directory& dir) { return lock_directory_at(dir, "."); }
 
 }  // namespace host
