@@ -18,7 +18,7 @@
 
 #include "arith.h"
 #include "audit/sequence_file.h"
-#include "checker/seq_audit.h"
+#include "audit/file_audit.h"
 #include "host/command_line.h"
 #include "host/files.h"
 #include "host/library_environment.h"

@@ -11,8 +11,12 @@ std::string too_large_text(const std::string& shown, std::size_t limit, const ch
 }
 
 SequenceImage::Load SequenceImage::load(const std::string& path, std::size_t limit) {
+  return load(host::Directory::working(), path, limit);
+}
+
+SequenceImage::Load SequenceImage::load(const host::Directory& dir, const std::string& name, std::size_t limit) {
   std::string bytes;
-  switch (host::read_regular_file(path, limit, bytes)) {
+  switch (host::read_regular_file(dir, name, limit, bytes)) {
     case host::ReadResult::cannot_open:
       return Load::cannot_open;
     case host::ReadResult::too_large:

@@ -9,6 +9,7 @@
 
 #include "arith.h"
 #include "audit/sequence_file.h"
+#include "host/directory.h"
 
 namespace checker {
 
@@ -31,6 +32,8 @@ class SequenceImage {
   // Reads the file whole. A file of `limit` bytes or more (by default 32000
   // words) is refused; its contents are not kept.
   Load load(const std::string& path, std::size_t limit = 2 * kImageWords);
+  // The same for the file `name` of the directory `dir`.
+  Load load(const host::Directory& dir, const std::string& name, std::size_t limit = 2 * kImageWords);
   // The image of file bytes, as `load` makes it.
   void assign(const std::string& bytes);
 

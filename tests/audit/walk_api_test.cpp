@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "audit/walk.h"
-#include "checker/seq_audit.h"
+#include "audit/file_audit.h"
 #include "support/numbers.h"
 #include "support/process.h"
 #include "support/sequence_oracle.h"
@@ -201,13 +201,21 @@ bool operator==(const Audited& a, const Audited& b) {
          a.bytes == b.bytes;
 }
 
-Audited audit(const std::string& file_name) {
+// The file `name` in `dir` audited and its repair written back, through
+// paths that do not depend on the working directory.
+Audited audit(const std::string& dir, const std::string& name) {
   RecordingReport report;
   RecordingObserver observer;
-  const std::optional<checker::WalkOutcome> outcome = checker::audit_file(file_name, report, true, &observer);
-  Audited a{report.events, observer.terms, outcome ? outcome->end : WalkEnd::records_done,
-            outcome ? outcome->repairs : -1, testsupport::read_file(file_name)};
-  return a;
+  const std::optional<host::Directory> opened = host::Directory::open(dir);
+  EXPECT_TRUE(opened);
+  const checker::FileAudit audited =
+      checker::audit_in_memory(*opened, name, report, checker::audit_size_limit(false), &observer);
+  if (audited.outcome && audited.outcome->write_back())
+    EXPECT_EQ(checker::write_back(*opened, name, audited), host::ReplaceResult::replaced);
+  const std::string path = dir + "/" + name;
+  const std::optional<checker::WalkOutcome>& outcome = audited.outcome;
+  return Audited{report.events, observer.terms, outcome ? outcome->end : WalkEnd::records_done,
+                 outcome ? outcome->repairs : -1, testsupport::read_file(path)};
 }
 
 TEST_F(WalkApi, TwoAuditsOnTwoThreadsAtOnceGiveWhatEachGivesAlone) {
@@ -226,17 +234,10 @@ TEST_F(WalkApi, TwoAuditsOnTwoThreadsAtOnceGiveWhatEachGivesAlone) {
   const std::string damaged_b = checkertest::file_bytes(b);
 
   checkertest::Workdir dir;
-  const std::string cwd = std::filesystem::current_path();
-  ASSERT_EQ(::chdir(dir.path().c_str()), 0);
-  struct Back {
-    std::string to;
-    ~Back() { (void)::chdir(to.c_str()); }
-  } back{cwd};
-
   dir.put("276.alq", damaged_a);
   dir.put("138.alq", damaged_b);
-  const Audited alone_a = audit("276.alq");
-  const Audited alone_b = audit("138.alq");
+  const Audited alone_a = audit(dir.path(), "276.alq");
+  const Audited alone_b = audit(dir.path(), "138.alq");
   // The runs alone did real work, so that equal results below mean something.
   EXPECT_EQ(alone_a.repairs, 4);
   Records repaired = checkertest::stored_records(276, 60);
@@ -252,8 +253,8 @@ TEST_F(WalkApi, TwoAuditsOnTwoThreadsAtOnceGiveWhatEachGivesAlone) {
     dir.put("138.alq", damaged_b);
     Audited together_a;
     Audited together_b;
-    std::thread first([&] { together_a = audit("276.alq"); });
-    std::thread second([&] { together_b = audit("138.alq"); });
+    std::thread first([&] { together_a = audit(dir.path(), "276.alq"); });
+    std::thread second([&] { together_b = audit(dir.path(), "138.alq"); });
     first.join();
     second.join();
     EXPECT_TRUE(together_a == alone_a);

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "audit/sequence_file.h"
-#include "checker/seq_audit.h"
+#include "audit/file_audit.h"
 #include "support/numbers.h"
 #include "text/guide.h"
 #include "text/line_check.h"

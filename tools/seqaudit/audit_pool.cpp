@@ -1,5 +1,6 @@
-#include "checker/audit_pool.h"
+#include "seqaudit/audit_pool.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -13,7 +14,7 @@
 #include <thread>
 #include <utility>
 
-#include "host/fatal.h"
+#include "seqaudit/logs.h"
 
 namespace checker {
 
@@ -27,9 +28,9 @@ constexpr std::size_t kFileOverhead = sizeof(HeldReport) + 256;
 // the image in two parts, and at the end the repaired copy.
 constexpr std::size_t kCopiesWhileWalked = 4;
 
-std::size_t size_on_disk(const std::string& file, std::size_t limit) {
+std::size_t size_on_disk(const PoolFile& file, std::size_t limit) {
   struct stat st;
-  if (::lstat(file.c_str(), &st) != 0 || st.st_size < 0) return 0;
+  if (::fstatat(file.dir->fd(), file.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_size < 0) return 0;
   return std::min(static_cast<std::size_t>(st.st_size), limit);
 }
 
@@ -46,13 +47,18 @@ void audit_in_order(const std::vector<PoolFile>& files, unsigned jobs, std::size
   std::size_t next = 0;                 // the next file to audit
   bool stopping = false;                // memory ran out: no further file is begun
   std::atomic<std::size_t> committed{0};  // files committed so far
+  std::atomic<bool> cancelled{false};    // the run ended: the walks under way end too
 
   auto audit_one = [&](std::size_t i) {
-    const std::size_t cost = kFileOverhead + kCopiesWhileWalked * size_on_disk(files[i].path, limit);
-    budget.take_when_free(cost, [&] { return committed.load() == i; });
+    const std::size_t cost = kFileOverhead + kCopiesWhileWalked * size_on_disk(files[i], limit);
+    budget.take_when_free(cost, [&] { return committed.load() == i || cancelled.load(); });
+    if (cancelled.load()) {
+      budget.give_back(cost);
+      return;
+    }
     HeldReport* recording = nullptr;
     try {
-      auto made_now = std::make_unique<HeldReport>(budget, nullptr);
+      auto made_now = std::make_unique<HeldReport>(budget, nullptr, false, &cancelled);
       recording = made_now.get();
       recording->charge(cost);
       {
@@ -60,7 +66,7 @@ void audit_in_order(const std::vector<PoolFile>& files, unsigned jobs, std::size
         recordings[i] = std::move(made_now);
       }
       made.notify_all();
-      FileAudit audit = audit_in_memory(files[i].name, *recording, limit, nullptr, files[i].path);
+      FileAudit audit = audit_in_memory(*files[i].dir, files[i].name, *recording, limit);
       // Until the commit only the repaired copy and the bytes read are kept.
       const std::size_t kept = kFileOverhead + audit.repaired.size() + audit.read_bytes.size();
       if (kept < cost) {
@@ -74,6 +80,14 @@ void audit_in_order(const std::vector<PoolFile>& files, unsigned jobs, std::size
         stopping = true;
       }
       recording->close(std::move(audit));
+    } catch (const AuditCancelled&) {
+      // Nobody waits for this recording any more.
+    } catch (const RunEnded&) {
+      // Said where it was found, on this thread while the committing one
+      // waited for this file; that thread ends the run.
+      const std::lock_guard<std::mutex> hold(mutex);
+      stopping = true;
+      if (recording != nullptr) recording->close_ending_run();
     } catch (const std::bad_alloc&) {
       const std::lock_guard<std::mutex> hold(mutex);
       stopping = true;
@@ -101,35 +115,58 @@ void audit_in_order(const std::vector<PoolFile>& files, unsigned jobs, std::size
     }
   };
 
+  auto commit_in_order = [&] {
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      HeldReport* recording;
+      {
+        std::unique_lock<std::mutex> hold(mutex);
+        made.wait(hold, [&] { return recordings[i] != nullptr || lost[i] != 0; });
+        recording = recordings[i].get();
+      }
+      commit(i, recording);
+      committed.store(i + 1);
+      std::unique_ptr<HeldReport> done;
+      {
+        const std::lock_guard<std::mutex> hold(mutex);
+        done = std::move(recordings[i]);
+      }
+      done.reset();  // its bytes go back to the budget
+      budget.wake();
+    }
+  };
+
+  std::vector<std::thread> workers;
+  // Once the run ends, no walk goes on and no worker outlives this call.
+  auto stop_workers = [&] {
+    {
+      const std::lock_guard<std::mutex> hold(mutex);
+      stopping = true;
+      cancelled.store(true);
+      for (const std::unique_ptr<HeldReport>& recording : recordings)
+        if (recording != nullptr) recording->wake_cancelled();
+    }
+    budget.wake();
+    for (std::thread& t : workers) t.join();
+  };
+
   // More threads than files would only wait.
   const std::size_t threads = std::min<std::size_t>(jobs, files.size());
-  std::vector<std::thread> workers;
   try {
     workers.reserve(threads);
     for (std::size_t k = 0; k < threads; ++k) workers.emplace_back(work);
   } catch (const std::exception&) {
-    // Those started write nothing: only the committing thread does, and it
-    // has not begun.
+    // Those started have written nothing: only the committing thread does,
+    // and it has not begun.
+    stop_workers();
     std::printf("\nCouldn't start %u jobs\n", jobs);
-    host::fatal_exit(1);
+    throw RunEnded{};
   }
 
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    HeldReport* recording;
-    {
-      std::unique_lock<std::mutex> hold(mutex);
-      made.wait(hold, [&] { return recordings[i] != nullptr || lost[i] != 0; });
-      recording = recordings[i].get();
-    }
-    commit(i, recording);
-    committed.store(i + 1);
-    std::unique_ptr<HeldReport> done;
-    {
-      const std::lock_guard<std::mutex> hold(mutex);
-      done = std::move(recordings[i]);
-    }
-    done.reset();  // its bytes go back to the budget
-    budget.wake();
+  try {
+    commit_in_order();
+  } catch (...) {
+    stop_workers();
+    throw;
   }
   for (std::thread& t : workers) t.join();
 }

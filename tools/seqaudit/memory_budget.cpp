@@ -1,4 +1,4 @@
-#include "checker/memory_budget.h"
+#include "seqaudit/memory_budget.h"
 
 #include <sys/resource.h>
 #include <unistd.h>

@@ -1,9 +1,9 @@
-#include "checker/held_report.h"
+#include "seqaudit/held_report.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "checker/logs.h"
+#include "seqaudit/logs.h"
 
 namespace checker {
 
@@ -15,8 +15,10 @@ constexpr std::size_t kChargeStep = std::size_t{64} << 10;
 
 }  // namespace
 
-HeldReport::HeldReport(MemoryBudget& budget, AuditReport* live, bool stream)
-    : budget_(budget), live_(live), stream_(stream ? live : nullptr) {}
+HeldReport::HeldReport(MemoryBudget& budget, AuditReport* live, bool stream, const std::atomic<bool>* cancelled)
+    : budget_(budget), live_(live), stream_(stream ? live : nullptr), cancelled_(cancelled) {}
+
+bool HeldReport::cancelled() const { return cancelled_ != nullptr && cancelled_->load(std::memory_order_relaxed); }
 
 HeldReport::~HeldReport() { budget_.give_back(charged_); }
 
@@ -36,6 +38,7 @@ void HeldReport::begin(const std::string& start) {
 }
 
 void HeldReport::term(int u) {
+  if (cancelled()) throw AuditCancelled{};
   last_term_ = u;
   if (AuditReport* shown = live_ != nullptr ? live_ : stream_) shown->term(u);
 }
@@ -85,10 +88,11 @@ void HeldReport::start_streaming() {
     std::unique_lock<std::mutex> hold(mutex_);
     wants_report_ = true;
     changed_.notify_all();
-    changed_.wait(hold, [&] { return handed_ != nullptr; });
+    changed_.wait(hold, [&] { return handed_ != nullptr || cancelled(); });
+    if (handed_ == nullptr) throw AuditCancelled{};
     stream_ = handed_;
   }
-  if (!show_findings(*stream_)) end_at_unwritable_log(kCheckLog);
+  if (!show_findings(*stream_)) end_at_unwritable(kCheckLog);
   // The findings to come are of the term the walk is at.
   if (begun_) stream_->term(last_term_);
 }
@@ -102,6 +106,13 @@ void HeldReport::close(FileAudit audit) {
   changed_.notify_all();
 }
 
+void HeldReport::close_ending_run() {
+  const std::lock_guard<std::mutex> hold(mutex_);
+  ends_run_ = true;
+  closed_ = true;
+  changed_.notify_all();
+}
+
 FileAudit HeldReport::await(AuditReport& to) {
   std::unique_lock<std::mutex> hold(mutex_);
   changed_.wait(hold, [&] { return closed_ || wants_report_; });
@@ -110,7 +121,13 @@ FileAudit HeldReport::await(AuditReport& to) {
     changed_.notify_all();
     changed_.wait(hold, [&] { return closed_; });
   }
+  if (ends_run_) throw RunEnded{};
   return std::move(audit_);
+}
+
+void HeldReport::wake_cancelled() {
+  const std::lock_guard<std::mutex> hold(mutex_);
+  changed_.notify_all();
 }
 
 void HeldReport::begin_in(AuditReport& to) {

@@ -1,4 +1,4 @@
-#include "checker/run_options.h"
+#include "seqaudit/run_options.h"
 
 #include <cstdint>
 #include <thread>

@@ -1,4 +1,4 @@
-#include "checker/progress.h"
+#include "seqaudit/progress.h"
 
 #include <cstdio>
 

@@ -21,24 +21,26 @@
 #include <string>
 #include <vector>
 
-#include "checker/held_report.h"
-#include "checker/memory_budget.h"
+#include "host/directory.h"
+#include "seqaudit/held_report.h"
+#include "seqaudit/memory_budget.h"
 
 namespace checker {
 
-// A file to audit: its name, and where it is read (the name in its
-// directory, which need not be the working directory).
+// A file to audit: the directory it is in, and its name there.
 struct PoolFile {
+  const host::Directory* dir;
   std::string name;
-  std::string path;
 };
 
 // Audits `files`, `jobs` at a time, reading each with the size limit
 // `limit`, and calls `commit` for each in their order (by its index) with
 // its recording, on which HeldReport::await gives the audit; null when
-// memory ran out before the audit could begin. When `commit` ends the
-// program, the files after it have written nothing. Ends the program with
-// "Couldn't start N jobs" when the threads cannot be started.
+// memory ran out before the audit could begin. When `commit` throws (the run
+// ends), the files after it have written nothing: the walks under way are
+// cancelled and every worker has ended before the exception goes on. Ends
+// the run (RunEnded) with "Couldn't start N jobs" when the threads cannot be
+// started.
 void audit_in_order(const std::vector<PoolFile>& files, unsigned jobs, std::size_t limit, MemoryBudget& budget,
                     const std::function<void(std::size_t, HeldReport*)>& commit);
 

@@ -12,6 +12,7 @@
 // waits for the walk to end.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -20,18 +21,25 @@
 #include <vector>
 
 #include "audit/report.h"
-#include "checker/audit_report.h"
-#include "checker/memory_budget.h"
-#include "checker/seq_audit.h"
+#include "seqaudit/audit_report.h"
+#include "seqaudit/memory_budget.h"
+#include "audit/file_audit.h"
 
 namespace checker {
+
+// Thrown out of a walk whose run has ended meanwhile: what it would find is
+// not wanted any more.
+struct AuditCancelled {};
 
 class HeldReport : public Report {
  public:
   // `live`: the report the file is committed to, in a run of one file at a
   // time, which shows the walk's progress as it goes (null under -j); with
   // `stream` set the findings go straight to it, nothing being held.
-  HeldReport(MemoryBudget& budget, AuditReport* live, bool stream = false);
+  // `cancelled`, under -j: once it is set, the walk ends at its next term
+  // with AuditCancelled.
+  HeldReport(MemoryBudget& budget, AuditReport* live, bool stream = false,
+             const std::atomic<bool>* cancelled = nullptr);
   // Gives back to the budget all that was charged to the recording.
   ~HeldReport() override;
   HeldReport(const HeldReport&) = delete;
@@ -47,13 +55,18 @@ class HeldReport : public Report {
   void charge(std::size_t bytes) { charged_ += bytes; }
   void refund(std::size_t bytes);
 
-  // Under -j, on the walking side: the audit is over.
+  // Under -j, on the walking side: the audit is over; or, with the findings
+  // shown as they came, a log line could not be written and the run ends
+  // (what ends it has been said).
   void close(FileAudit audit);
+  void close_ending_run();
   // Under -j, on the committing side: waits for the audit to be closed and
   // returns it. When the recording outgrows the budget first, the walk goes
   // on showing its findings in `to`, which then must not be touched by the
-  // caller until this returns.
+  // caller until this returns. Ends the run (RunEnded) when the walk did.
   FileAudit await(AuditReport& to);
+  // The run ended: a walk waiting to be handed the report stops waiting.
+  void wake_cancelled();
 
   // What is held and not yet shown, shown in `to`, and the closing line
   // when the walk is over; false, with the program going on, when a log
@@ -74,6 +87,7 @@ class HeldReport : public Report {
   // The findings held so far shown, and those to come shown as they come.
   void start_streaming();
   bool show_findings(AuditReport& to);
+  bool cancelled() const;
   void begin_in(AuditReport& to);
 
   MemoryBudget& budget_;
@@ -101,7 +115,9 @@ class HeldReport : public Report {
   bool wants_report_ = false;
   AuditReport* handed_ = nullptr;
   bool closed_ = false;
+  bool ends_run_ = false;
   FileAudit audit_;
+  const std::atomic<bool>* cancelled_;
 };
 
 }  // namespace checker

@@ -10,9 +10,10 @@
 #include <cstddef>
 #include <string>
 
-#include "checker/audit_report.h"
-#include "checker/held_report.h"
-#include "checker/seq_audit.h"
+#include "audit/file_audit.h"
+#include "seqaudit/audit_report.h"
+#include "seqaudit/held_report.h"
+#include "seqaudit/logs.h"
 
 namespace checker {
 
@@ -21,11 +22,15 @@ enum class Committed {
   changed,     // the repair was not written: the file had changed since it was read
 };
 
-// Commits the audit of `file_name`, whose findings `held` holds, to `report`
+// Commits the audit of `file_name` of `dir`, whose findings `held` holds, to `report`
 // (whose file it is); the repair is written when `write_back` allows it.
-// Ends the program where settle() does, and when the repair or a log line
-// cannot be written.
-Committed commit_audit(const std::string& file_name, const FileAudit& audit, HeldReport& held, AuditReport& report,
-                       bool write_back, std::size_t limit);
+// Ends the run (RunEnded) when the file could not be read, was too large
+// (`limit` as given to audit_in_memory) or could not be held in memory, and
+// when the repair or a log line cannot be written.
+Committed commit_audit(const host::Directory& dir, const std::string& file_name, const FileAudit& audit,
+                       HeldReport& held, AuditReport& report, Logs& logs, bool write_back, std::size_t limit);
+
+// Says that memory ran out while `file_name` was audited, and ends the run.
+[[noreturn]] void end_out_of_memory(const std::string& file_name);
 
 }  // namespace checker
