@@ -6,8 +6,10 @@
 
 namespace host {
 
-std::optional<Directory> Directory::open(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+std::optional<Directory> Directory::open(const std::string& path) { return open_at(working(), path); }
+
+std::optional<Directory> Directory::open_at(const Directory& base, const std::string& path) {
+  const int fd = ::openat(base.fd(), path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   return Directory(fd, true);
 }

@@ -20,6 +20,8 @@ class Directory {
   // Opens `path` (links followed) as a directory: O_RDONLY|O_DIRECTORY|
   // O_CLOEXEC. None when it cannot be opened (errno tells why).
   static std::optional<Directory> open(const std::string& path);
+  // The same for `path` relative to `base`.
+  static std::optional<Directory> open_at(const Directory& base, const std::string& path);
   // The working directory (AT_FDCWD), not owned: names resolve against the
   // working directory at each call, as the path forms of the host's file
   // functions always did.

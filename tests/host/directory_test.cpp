@@ -297,18 +297,20 @@ TEST(Directory, AMovedHandleKeepsTheDirectoryAndClosesItOnce) {
 }
 
 // The lock is on the directory itself, whichever handle names it: one held
-// through another handle makes it busy; taken, it outlasts the handles it
-// was taken through, and a second handle on the same directory finds it
-// this process's own.
+// through another descriptor, of this process or another, makes it busy;
+// taken, it outlasts the handle it was taken through and lasts as long as
+// the lock kept.
 TEST(LockDirectory, TheOpenedDirectoryIsLockedWhateverHandleNamesIt) {
   Trees trees;
   std::optional<host::Directory> holder = host::Directory::open(trees.audited);
   std::optional<host::Directory> other = host::Directory::open(trees.audited);
   ASSERT_TRUE(holder && other);
   ASSERT_EQ(flock(holder->fd(), LOCK_EX | LOCK_NB), 0);
+  std::optional<host::Directory> lock;
   {
     WorkingDirectory elsewhere(trees.working);
-    EXPECT_EQ(host::lock_directory(*other), host::DirectoryLock::busy);
+    EXPECT_EQ(host::lock_directory(*other, lock), host::DirectoryLock::busy);
+    EXPECT_FALSE(lock);
   }
   ASSERT_EQ(flock(holder->fd(), LOCK_UN), 0);
 
@@ -316,18 +318,23 @@ TEST(LockDirectory, TheOpenedDirectoryIsLockedWhateverHandleNamesIt) {
     WorkingDirectory elsewhere(trees.working);
     auto first = host::Directory::open(trees.audited);
     auto second = host::Directory::open(trees.audited);
-    const bool held_first = host::lock_directory(*first) == host::DirectoryLock::held;
-    const bool held_second = host::lock_directory(*second) == host::DirectoryLock::held;
+    std::optional<host::Directory> first_lock;
+    std::optional<host::Directory> second_lock;
+    const bool held_first = host::lock_directory(*first, first_lock) == host::DirectoryLock::held;
+    // A second run in this process is kept out as one in another would be.
+    const bool busy_second = host::lock_directory(*second, second_lock) == host::DirectoryLock::busy;
     first.reset();
     second.reset();
     // Another open of the directory, as another run's would be.
     int fd = open(trees.audited.c_str(), O_RDONLY | O_DIRECTORY);
     const bool still_locked = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    first_lock.reset();
+    const bool given_up = flock(fd, LOCK_EX | LOCK_NB) == 0;
     int working = open(".", O_RDONLY | O_DIRECTORY);
     const bool working_free = flock(working, LOCK_EX | LOCK_NB) == 0;
-    std::printf("%d %d %d %d", held_first, held_second, still_locked, working_free);
+    std::printf("%d %d %d %d %d", held_first, busy_second, still_locked, given_up, working_free);
   });
-  EXPECT_EQ(r.out, "1 1 1 1");
+  EXPECT_EQ(r.out, "1 1 1 1 1");
   EXPECT_EQ(r.status, 0);
 }
 

@@ -103,7 +103,16 @@ void audit_in_order(const std::vector<PoolFile>& files, unsigned jobs, std::size
     }
   };
 
+  // No worker begins before all have started: what the first would read
+  // could otherwise take the room the last one's stack needs, and the run
+  // would end for want of threads or of memory by chance.
+  std::condition_variable all_started;
+  bool started = false;
   auto work = [&] {
+    {
+      std::unique_lock<std::mutex> hold(mutex);
+      all_started.wait(hold, [&] { return started || stopping; });
+    }
     for (;;) {
       std::size_t i;
       {
@@ -145,6 +154,7 @@ void audit_in_order(const std::vector<PoolFile>& files, unsigned jobs, std::size
       for (const std::unique_ptr<HeldReport>& recording : recordings)
         if (recording != nullptr) recording->wake_cancelled();
     }
+    all_started.notify_all();
     budget.wake();
     for (std::thread& t : workers) t.join();
   };
@@ -161,6 +171,11 @@ void audit_in_order(const std::vector<PoolFile>& files, unsigned jobs, std::size
     std::printf("\nCouldn't start %u jobs\n", jobs);
     throw RunEnded{};
   }
+  {
+    const std::lock_guard<std::mutex> hold(mutex);
+    started = true;
+  }
+  all_started.notify_all();
 
   try {
     commit_in_order();

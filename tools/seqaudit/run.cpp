@@ -93,7 +93,7 @@ void Run::enter(Directory& dir) {
     std::fputs(arith::primetable_message(loaded), stdout);
     throw RunEnded{};
   }
-  switch (host::lock_directory(*dir.handle)) {
+  switch (host::lock_directory(*dir.handle, lock_)) {
     case host::DirectoryLock::held:
       break;
     case host::DirectoryLock::busy:

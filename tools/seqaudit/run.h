@@ -6,6 +6,7 @@
 // a larger program, do not disturb it.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,9 @@ class Run {
   Logs logs_;
   MemoryBudget budget_;
   Tally tally_;
+  // The lock of the directory being audited, given up when the run goes on
+  // to the next or ends.
+  std::optional<host::Directory> lock_;
 };
 
 }  // namespace checker
