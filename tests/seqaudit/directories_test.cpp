@@ -173,4 +173,31 @@ TEST(Directories, TemporariesOfKilledRunsAreRemovedThoseOfLiveWritersKept) {
                                                    "primetab.bin"}));
 }
 
+// A collection kept in many directories: the run holds open only what the
+// directory at hand and, under -j, the directories listed with it need, so
+// that more directories than the process may open files are audited.
+TEST(Directories, MoreThanTheProcessMayOpenFilesAreAuditedInTurn) {
+  Workdir dir;
+  std::vector<std::string> dirs;
+  for (int k = 0; k < 300; ++k) {
+    dirs.push_back("d" + std::to_string(k));
+    std::filesystem::create_directory(dir / dirs.back());
+    testsupport::write_file(dir / dirs.back() + "/265367.alq", "");
+  }
+  std::string all;
+  for (std::size_t k = 0; k < dirs.size(); ++k) all += kRepairLines + "265367:0\n";
+  for (const std::vector<std::string>& jobs : kJobs) {
+    SCOPED_TRACE(jobs.empty() ? "one at a time" : "-j 4");
+    testsupport::RunOptions options;
+    options.args = jobs;
+    options.args.insert(options.args.end(), dirs.begin(), dirs.end());
+    options.open_files_limit = 64;
+    const RunResult r = dir.run(options);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, all);
+    EXPECT_EQ(testsupport::read_file(dir / "d299/265367.alq"), kRepaired265367);
+    for (const std::string& d : dirs) testsupport::write_file(dir / d + "/265367.alq", "");
+  }
+}
+
 }  // namespace

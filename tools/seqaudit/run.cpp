@@ -16,6 +16,7 @@
 #include "host/directory_lock.h"
 #include "host/files.h"
 #include "host/prime_table_file.h"
+#include "host/program.h"
 #include "seqaudit/audit_pool.h"
 #include "seqaudit/commit.h"
 
@@ -32,10 +33,15 @@ struct Run::Directory {
 
 namespace {
 
-// Under -j the directories of a group are open together; so many at the
-// most, so that a run over thousands of directories keeps within the
-// process's descriptors.
-constexpr std::size_t kOpenDirectories = 128;
+// Under -j the directories of a group are open together: so many at the
+// most, and no more than half of the descriptors left to the process once
+// the workers, the logs, the lock and the search for the prime table have
+// theirs, so that a run over thousands of directories keeps within them.
+std::size_t open_directories(unsigned jobs) {
+  constexpr long kMost = 128;
+  constexpr long kOthers = 32;
+  return static_cast<std::size_t>(std::clamp((host::open_files_limit() - kOthers - jobs) / 2, 1L, kMost));
+}
 
 [[noreturn]] void unreadable(const std::string& shown) {
   std::printf("\nCouldn't read the directory %s\n", shown.c_str());
@@ -147,13 +153,13 @@ namespace {
 // files of one directory to those of the next while the first are
 // committed. A directory named again (under the same name or another)
 // starts a new group: its files are read only once the pass before over
-// them is committed; so does every kOpenDirectories-th directory.
+// them is committed; so does the directory after `most` in a group.
 template <class Dirs>
-std::vector<std::vector<std::size_t>> groups_of(const Dirs& dirs) {
+std::vector<std::vector<std::size_t>> groups_of(const Dirs& dirs, std::size_t most) {
   std::vector<std::vector<std::size_t>> groups(1);
   std::vector<std::pair<dev_t, ino_t>> seen;
   for (std::size_t k = 0; k < dirs.size(); ++k) {
-    if (groups.back().size() == kOpenDirectories) {
+    if (groups.back().size() == most) {
       groups.emplace_back();
       seen.clear();
     }
@@ -174,7 +180,7 @@ std::vector<std::vector<std::size_t>> groups_of(const Dirs& dirs) {
 }  // namespace
 
 void Run::audit_in_groups(std::vector<Directory>& dirs) {
-  for (const std::vector<std::size_t>& group : groups_of(dirs)) {
+  for (const std::vector<std::size_t>& group : groups_of(dirs, open_directories(options_.jobs))) {
     // Each directory of the group opened and listed now, and entered in
     // its turn, before the first of its files is committed. None for a
     // directory that cannot be listed.
