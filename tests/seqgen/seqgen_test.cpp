@@ -20,8 +20,8 @@
 #include <sstream>
 
 #include "audit/sequence_file.h"
-#include "factoring/json_reader.h"
-#include "factoring/sources.h"
+#include "support/json_reader.h"
+#include "support/sources.h"
 #include "support/numbers.h"
 #include "support/process.h"
 
@@ -324,7 +324,7 @@ TEST_F(Seqgen, ASequenceEndsAtATermSeenBefore) {
 }
 
 TEST_F(Seqgen, SharedSequences2000To2100MatchAndAuditClean) {
-  const std::string text = read_file(std::string(SEQAUDIT_SOURCE_DIR) + "/tests/factoring/data/aliquot-2000-2100.json");
+  const std::string text = read_file(std::string(SEQAUDIT_SOURCE_DIR) + "/tests/support/data/aliquot-2000-2100.json");
   const factoring_test::Json data = factoring_test::JsonReader(text).document();
   std::map<std::string, std::string> files;
   std::vector<std::string> audit_lines;

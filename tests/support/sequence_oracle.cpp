@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "factoring/json_reader.h"
+#include "support/json_reader.h"
 
 namespace checkertest {
 
@@ -114,7 +114,7 @@ const std::map<std::string, Records>& real_sequences() {
   static const std::map<std::string, Records> sequences = [] {
     std::map<std::string, Records> all;
     const std::string text =
-        testsupport::read_file(std::string(SEQAUDIT_SOURCE_DIR) + "/tests/factoring/data/aliquot-2000-2100.json");
+        testsupport::read_file(std::string(SEQAUDIT_SOURCE_DIR) + "/tests/support/data/aliquot-2000-2100.json");
     const factoring_test::Json data = factoring_test::JsonReader(text).document();
     const factoring_test::Json& sequences = data["sequences"];
     for (std::size_t i = 0; i < sequences.keys.size(); ++i) {

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "arith.h"
-#include "factoring/sources.h"
+#include "support/sources.h"
 #include "host/random_source.h"
 #include "support/numbers.h"
 

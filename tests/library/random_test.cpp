@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "arith.h"
-#include "factoring/sources.h"
+#include "support/sources.h"
 #include "host/random_source.h"
 #include "support/numbers.h"
 

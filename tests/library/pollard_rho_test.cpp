@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "arith.h"
-#include "factoring/sources.h"
+#include "support/sources.h"
 #include "host/keyboard.h"
 #include "support/numbers.h"
 

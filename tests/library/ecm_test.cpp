@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "arith.h"
-#include "factoring/sources.h"
+#include "support/sources.h"
 #include "support/numbers.h"
 
 namespace {
