@@ -210,8 +210,9 @@ Audited audit(const std::string& dir, const std::string& name) {
   EXPECT_TRUE(opened);
   const checker::FileAudit audited =
       checker::audit_in_memory(*opened, name, report, checker::audit_size_limit(false), &observer);
-  if (audited.outcome && audited.outcome->write_back())
+  if (audited.outcome && audited.outcome->write_back()) {
     EXPECT_EQ(checker::write_back(*opened, name, audited), host::ReplaceResult::replaced);
+  }
   const std::string path = dir + "/" + name;
   const std::optional<checker::WalkOutcome>& outcome = audited.outcome;
   return Audited{report.events, observer.terms, outcome ? outcome->end : WalkEnd::records_done,
