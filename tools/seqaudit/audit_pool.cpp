@@ -45,7 +45,7 @@ void audit_in_order(const std::vector<PoolFile>& files, unsigned jobs, std::size
   std::mutex mutex;
   std::condition_variable made;
   std::size_t next = 0;                 // the next file to audit
-  bool stopping = false;                // memory ran out: no further file is begun
+  bool stopping = false;                // memory ran out, or the run ends: no further file is begun
   std::atomic<std::size_t> committed{0};  // files committed so far
   std::atomic<bool> cancelled{false};    // the run ended: the walks under way end too
 
