@@ -17,7 +17,7 @@
 #include "audit/sequence_files.h"
 #include "audit/sequence_image.h"
 #include "audit/start_number.h"
-#include "audit/file_audit.h"
+#include "audit/sequence_file.h"
 #include "host/command_line.h"
 #include "host/files.h"
 #include "host/library_environment.h"

@@ -31,7 +31,6 @@
 #include "audit/sequence_image.h"
 #include "audit/start_number.h"
 #include "audit/walk.h"
-#include "audit/file_audit.h"
 #include "host/command_line.h"
 #include "host/fatal.h"
 #include "host/files.h"

@@ -18,7 +18,6 @@
 
 #include "arith.h"
 #include "audit/sequence_file.h"
-#include "audit/file_audit.h"
 #include "host/command_line.h"
 #include "host/files.h"
 #include "host/library_environment.h"

@@ -15,10 +15,6 @@
 
 namespace checker {
 
-// A file of this many bytes or more is not audited: the limit of the file
-// format, unless it is lifted.
-inline std::size_t audit_size_limit(bool lifted) { return lifted ? kNoSizeLimitBytes : 2 * kImageWords; }
-
 // One file audited in memory: what was found, and what is to be written.
 struct FileAudit {
   enum class Read { skipped, cannot_open, too_large, walked, out_of_memory };

@@ -29,6 +29,10 @@ inline constexpr std::size_t kImageWords = 32000;
 // size in memory, once for each file audited at a time.
 inline constexpr std::size_t kNoSizeLimitBytes = std::size_t{64} << 20;
 
+// A file of this many bytes or more is not audited: the limit of the file
+// format, unless it is lifted.
+inline std::size_t audit_size_limit(bool lifted) { return lifted ? kNoSizeLimitBytes : 2 * kImageWords; }
+
 inline arith::uint record_header(int term, int limbs) {
   return static_cast<arith::uint>(((term & kTermTagMask) << 4) | (limbs & 0xF));
 }

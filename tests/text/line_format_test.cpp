@@ -6,7 +6,6 @@
 #include <set>
 
 #include "audit/sequence_file.h"
-#include "audit/file_audit.h"
 #include "support/numbers.h"
 #include "text/guide.h"
 #include "text/line_check.h"
