@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <mutex>
 #include <string>
 
 #include "arith.h"
@@ -35,13 +36,14 @@ bool holds_the_primes(const std::string& bytes) {
 TableLoad load_primetable(const std::string* bytes) {
   if (bytes == nullptr) return TableLoad::missing;
   if (!holds_the_primes(*bytes)) return TableLoad::damaged;
-  // Only entries that differ are written, so a table loaded again (a run
-  // loads it for each directory it audits) is not written while walks on
-  // other threads read it.
-  for (int i = 0; i < kPrimeCount; ++i) {
-    const uint prime = detail::kPrimeList[static_cast<std::size_t>(i)];
-    if (pt[i] != prime) pt[i] = prime;
-  }
+  // A table file found right holds the primes the compiler listed, so the
+  // table is filled from that list once: a table loaded again (a run loads
+  // it for each directory it audits, and runs on other threads load it too)
+  // writes nothing while walks read it.
+  static std::once_flag filled;
+  std::call_once(filled, [] {
+    for (int i = 0; i < kPrimeCount; ++i) pt[i] = detail::kPrimeList[static_cast<std::size_t>(i)];
+  });
   return TableLoad::loaded;
 }
 
