@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "checker/sequence_file.h"
+#include "audit/sequence_file.h"
 #include "gmp_bridge.h"
 #include "prime_groups.h"
 #include "whole_files.h"

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "arith.h"
-#include "checker/limits.h"
-#include "checker/sequence_file.h"
+#include "audit/limits.h"
+#include "audit/sequence_file.h"
 #include "host/fatal.h"
 #include "prime_groups.h"
 

@@ -9,8 +9,8 @@
 
 #include <gmp.h>
 
-#include "checker/report.h"
-#include "checker/sequence_image.h"
+#include "audit/report.h"
+#include "audit/sequence_image.h"
 
 namespace gmpaudit {
 

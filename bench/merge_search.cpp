@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "arith.h"
-#include "checker/sequence_image.h"
+#include "audit/sequence_image.h"
 #include "child_process.h"
 #include "host/library_environment.h"
 #include "quantile.h"

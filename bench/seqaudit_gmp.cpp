@@ -7,16 +7,18 @@
 #include <string>
 
 #include "arith.h"
-#include "checker/audit_report.h"
-#include "checker/logs.h"
-#include "checker/sequence_files.h"
-#include "checker/start_number.h"
+#include "audit/sequence_files.h"
+#include "audit/start_number.h"
+#include "seqaudit/audit_report.h"
+#include "seqaudit/logs.h"
 #include "gmp_bridge.h"
 #include "gmp_walk.h"
 #include "host/console.h"
+#include "host/directory.h"
 #include "host/fatal.h"
 #include "host/files.h"
 #include "host/library_environment.h"
+#include "host/program.h"
 
 namespace {
 
@@ -25,8 +27,8 @@ namespace {
   host::fatal_exit(1);
 }
 
-void audit(const std::string& file_name) {
-  checker::AuditReport report(file_name, host::stdout_is_terminal());
+void audit(const std::string& file_name, checker::Logs& logs) {
+  checker::AuditReport report(file_name, host::stdout_is_terminal(), logs);
   const std::string shown = checker::printable_name(file_name);
   arith::big start_words;
   if (!checker::start_number(checker::base_name(file_name), start_words)) {
@@ -54,9 +56,17 @@ int main() {
   arith::read_primetable();
   const auto files = checker::sequence_files(".");
   if (!files) end_run("\nCouldn't read the directory .\n");
-  for (const std::string& file : *files) {
-    checker::log_visit(file);
-    audit(file);
+  const host::Directory here = host::Directory::working();
+  checker::Logs logs;
+  logs.enter(here);
+  try {
+    for (const std::string& file : *files) {
+      logs.log_visit(file);
+      audit(file, logs);
+    }
+    logs.close();
+  } catch (const checker::RunEnded&) {
+    return host::checked_exit_status(1);
   }
   return 0;
 }

@@ -23,10 +23,11 @@
 #include <vector>
 
 #include "arith.h"
-#include "checker/audit_report.h"
-#include "checker/logs.h"
-#include "checker/walk.h"
-#include "checker/sequence_image.h"
+#include "audit/sequence_image.h"
+#include "audit/walk.h"
+#include "seqaudit/audit_report.h"
+#include "host/directory.h"
+#include "seqaudit/logs.h"
 #include "fuzz_support.h"
 
 namespace {
@@ -48,7 +49,10 @@ struct Walked {
 Walked walk_once(checker::SequenceImage& image, const std::string& name, const word* start) {
   ::unlink(checker::kCheckLog);
   output->clear();
-  checker::AuditReport report(name + ".alq", false);
+  static const host::Directory here = host::Directory::working();
+  checker::Logs logs;
+  logs.enter(here);
+  checker::AuditReport report(name + ".alq", false, logs);
   Walked w;
   w.rewrite = checker::walk(image, start, report).write_back();
   w.log = fuzzsupport::read_whole(checker::kCheckLog);

@@ -250,6 +250,19 @@ extern uint pt[kPrimeCount];
 // Fills `pt` from the prime table file, or ends the program with a message.
 void read_primetable();
 
+// The prime table file as read_primetable looks for it (in any case), and
+// the bytes of it that hold the table; words after them are ignored.
+inline constexpr const char* kPrimeTableName = "PRIMETAB.BIN";
+inline constexpr std::size_t kPrimeTableBytes = 2 * kPrimeCount;
+
+// read_primetable for a caller that finds the file itself and decides what
+// a table not loaded means: `bytes` is what it read of the file, null when
+// there was none; `pt` is filled only when they hold the table.
+enum class TableLoad { loaded, missing, damaged };
+TableLoad load_primetable(const std::string* bytes);
+// What read_primetable says before it ends the program for `load`.
+const char* primetable_message(TableLoad load);
+
 // Bit i set when pt[i] divides n (n a `big`), for each of the 54 primes
 // below 256 (i < kSmallPrimeCount): the answers of TDIV1(n, pt[i]) == 0,
 // found with a few remainders by products of these primes.

@@ -1,22 +1,23 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test twice: a plain optimised build, and a
 # build with AddressSanitizer and UndefinedBehaviorSanitizer. Between them the
-# benchmarks run once briefly; after them the test of two audits at once on
-# two threads runs built with ThreadSanitizer, and each fuzz target for a
-# bounded time. The last line counts the tests of the three builds.
+# benchmarks run once briefly; after them the tests that run on threads of
+# their own (two audits, two runs of seqaudit at once) run built with
+# ThreadSanitizer, and each fuzz target for a bounded time. The last line counts the tests of the three builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
-# suite NAME TARGET FILTER OPTIONS...: configures build/NAME with OPTIONS,
-# builds TARGET (everything when empty), runs the tests whose names match
-# FILTER (every test when empty) and counts them.
+# suite NAME TARGETS FILTER OPTIONS...: configures build/NAME with OPTIONS,
+# builds TARGETS (blank-separated; everything when empty), runs the tests
+# whose names match FILTER (every test when empty) and counts them.
 suite() {
   local name=$1 target=$2 filter=$3
   shift 3
   echo "=== ${name} build ==="
   cmake -S . -B "build/${name}" -G Ninja "$@"
-  cmake --build "build/${name}" -j "${jobs}" ${target:+--target "${target}"}
+  # shellcheck disable=SC2086  # one word per target
+  cmake --build "build/${name}" -j "${jobs}" ${target:+--target ${target}}
   ctest --test-dir "build/${name}" --output-on-failure --no-tests=error -j "${jobs}" ${filter:+-R "${filter}"} \
     | tee "build/${name}/ctest.log"
   local total
@@ -43,9 +44,9 @@ build/release/bench/bench_seqgen_effort --digits 20 --rounds 1 --effort 10
 
 suite sanitize "" "" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSEQAUDIT_SANITIZE=ON
 
-# Only the test program that holds the test of two audits at once, and only
-# that test: the rest of the suite is single-threaded.
-suite tsan test_checker TwoAudits -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSEQAUDIT_TSAN=ON
+# Only the tests that run on threads of their own: two audits at once on two
+# threads, and two runs of seqaudit at once in one process.
+suite tsan "test_audit test_seqaudit" "TwoAudits|TwoAtOnce" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSEQAUDIT_TSAN=ON
 
 # The fuzz targets (one per fuzz/*.cpp), built with clang's libFuzzer under
 # AddressSanitizer and UndefinedBehaviorSanitizer, each run for a bounded time

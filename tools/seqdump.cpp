@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "arith.h"
-#include "checker/seq_audit.h"
-#include "checker/sequence_files.h"
-#include "checker/sequence_image.h"
-#include "checker/start_number.h"
+#include "audit/sequence_files.h"
+#include "audit/sequence_image.h"
+#include "audit/start_number.h"
+#include "audit/sequence_file.h"
 #include "host/command_line.h"
 #include "host/files.h"
 #include "host/library_environment.h"

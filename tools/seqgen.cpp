@@ -26,12 +26,11 @@
 #include <vector>
 
 #include "arith.h"
-#include "checker/limits.h"
-#include "checker/seq_audit.h"
-#include "checker/sequence_file.h"
-#include "checker/sequence_image.h"
-#include "checker/start_number.h"
-#include "checker/walk.h"
+#include "audit/limits.h"
+#include "audit/sequence_file.h"
+#include "audit/sequence_image.h"
+#include "audit/start_number.h"
+#include "audit/walk.h"
 #include "host/command_line.h"
 #include "host/fatal.h"
 #include "host/files.h"

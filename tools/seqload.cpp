@@ -17,8 +17,7 @@
 #include <vector>
 
 #include "arith.h"
-#include "checker/seq_audit.h"
-#include "checker/sequence_file.h"
+#include "audit/sequence_file.h"
 #include "host/command_line.h"
 #include "host/files.h"
 #include "host/library_environment.h"

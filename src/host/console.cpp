@@ -11,4 +11,9 @@ bool stdout_is_terminal() {
   return terminal;
 }
 
+bool stderr_is_terminal() {
+  static const bool terminal = isatty(STDERR_FILENO) == 1;
+  return terminal;
+}
+
 }  // namespace host

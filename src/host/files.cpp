@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 #include "host/pause_point.h"
 
@@ -45,14 +47,26 @@ class Descriptor {
   int fd_;
 };
 
-class Directory {
+// The entries of the directory at `path` relative to `at`, read as opendir
+// reads them; get() is null when it cannot be opened.
+class DirectoryStream {
  public:
-  explicit Directory(const std::string& path) : dir_(::opendir(path.c_str())) {}
-  ~Directory() {
+  DirectoryStream(const Directory& at, const std::string& path) : dir_(nullptr) {
+    // The flags of opendir: a name that turned out to be a FIFO never blocks.
+    const int fd = ::openat(at.fd(), path.c_str(), O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    dir_ = ::fdopendir(fd);
+    if (dir_ == nullptr) {
+      const int why = errno;
+      ::close(fd);
+      errno = why;
+    }
+  }
+  ~DirectoryStream() {
     if (dir_ != nullptr) ::closedir(dir_);
   }
-  Directory(const Directory&) = delete;
-  Directory& operator=(const Directory&) = delete;
+  DirectoryStream(const DirectoryStream&) = delete;
+  DirectoryStream& operator=(const DirectoryStream&) = delete;
   DIR* get() const { return dir_; }
 
  private:
@@ -82,29 +96,66 @@ unsigned char lower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c - 'A' +
 
 // The rename that makes the new file visible: over the old one, or only
 // where no file of that name exists yet.
-bool publish(const std::string& temporary, const std::string& path, bool create_new) {
-  if (!create_new) return ::rename(temporary.c_str(), path.c_str()) == 0;
-  if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0)
-    return true;
+bool publish(const Directory& dir, const std::string& temporary, const std::string& path, bool create_new) {
+  const int at = dir.fd();
+  if (!create_new) return ::renameat(at, temporary.c_str(), at, path.c_str()) == 0;
+  if (::renameat2(at, temporary.c_str(), at, path.c_str(), RENAME_NOREPLACE) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS) return false;
   // File systems without RENAME_NOREPLACE: link() refuses an existing name
   // just as atomically; the temporary name is dropped afterwards.
-  if (::link(temporary.c_str(), path.c_str()) != 0) return false;
-  ::unlink(temporary.c_str());
+  if (::linkat(at, temporary.c_str(), at, path.c_str(), 0) != 0) return false;
+  ::unlinkat(at, temporary.c_str(), 0);
   return true;
 }
 
 constexpr char kTemporaryPrefix[] = ".seqaudit-";
 
-// A new temporary for the file at `path`, locked for as long as the returned
-// descriptor (or a duplicate of it) is open: a run cleaning up temporaries
-// removes only those that no writer holds. A cleaner may have taken the file
-// in the moment between its creation and the lock; it is then gone, and
-// another is made.
-int locked_temporary(const std::string& dir, std::string& temporary) {
+// Six characters of the 62 letters and digits, as mkostemp puts in place of
+// its "XXXXXX"; from the kernel's random source, never from the library's
+// own generator, whose sequence of draws a temporary must not disturb.
+std::string random_suffix() {
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  unsigned char raw[6];
+  if (::getrandom(raw, sizeof raw, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof raw)) {
+    // Without entropy yet (early boot), a name only has to differ from the
+    // others in the directory; a taken one is simply drawn again.
+    struct timespec now;
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    unsigned long long mix = static_cast<unsigned long long>(now.tv_nsec) ^
+                             (static_cast<unsigned long long>(now.tv_sec) << 20) ^
+                             (static_cast<unsigned long long>(::getpid()) << 40);
+    for (unsigned char& r : raw) {
+      mix = mix * 6364136223846793005ull + 1442695040888963407ull;
+      r = static_cast<unsigned char>(mix >> 56);
+    }
+  }
+  std::string suffix;
+  for (unsigned char r : raw) suffix += kLetters[r % (sizeof kLetters - 1)];
+  return suffix;
+}
+
+// A new file at `dir_path`/.seqaudit-XXXXXX (relative to `dir`), created
+// as mkostemp creates one: mode 0600, never over an existing name.
+int new_temporary(const Directory& dir, const std::string& dir_path, std::string& temporary) {
+  // As many tries as mkostemp makes before it gives up.
+  constexpr int kTries = 62 * 62 * 62;
+  for (int i = 0; i < kTries; ++i) {
+    temporary = dir_path + "/" + kTemporaryPrefix + random_suffix();
+    int fd = ::openat(dir.fd(), temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// A new temporary for a file in `dir_path` (relative to `dir`), locked for
+// as long as the returned descriptor (or a duplicate of it) is open: a run
+// cleaning up temporaries removes only those that no writer holds. A cleaner
+// may have taken the file in the moment between its creation and the lock;
+// it is then gone, and another is made.
+int locked_temporary(const Directory& dir, const std::string& dir_path, std::string& temporary) {
   for (;;) {
-    temporary = dir + "/" + kTemporaryPrefix + "XXXXXX";
-    int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    int fd = new_temporary(dir, dir_path, temporary);
     if (fd < 0) return -1;
     int locked;
     do locked = ::flock(fd, LOCK_EX);
@@ -113,7 +164,7 @@ int locked_temporary(const std::string& dir, std::string& temporary) {
     if (locked != 0 || ::fstat(fd, &st) != 0) {
       int why = errno;
       ::close(fd);
-      ::unlink(temporary.c_str());
+      ::unlinkat(dir.fd(), temporary.c_str(), 0);
       errno = why;
       return -1;
     }
@@ -122,10 +173,9 @@ int locked_temporary(const std::string& dir, std::string& temporary) {
   }
 }
 
-}  // namespace
-
-bool regular_files(const std::string& dir, std::vector<std::string>& names) {
-  Directory d(dir);
+// regular_files's work on the directory at `path` relative to `dir`.
+bool regular_files_at(const Directory& dir, const std::string& path, std::vector<std::string>& names) {
+  DirectoryStream d(dir, path);
   if (d.get() == nullptr) return false;
   names.clear();
   int dfd = ::dirfd(d.get());
@@ -142,6 +192,31 @@ bool regular_files(const std::string& dir, std::vector<std::string>& names) {
   return errno == 0;
 }
 
+// remove_abandoned_temporaries's work in the directory at `path` relative
+// to `dir`.
+void remove_abandoned_temporaries_at(const Directory& dir, const std::string& path) {
+  DirectoryStream d(dir, path);
+  if (d.get() == nullptr) return;
+  int dfd = ::dirfd(d.get());
+  while (struct dirent* e = ::readdir(d.get())) {
+    if (std::string(e->d_name).rfind(kTemporaryPrefix, 0) != 0) continue;
+    Descriptor fd(::openat(dfd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st;
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    // Unlocked, its writer has died; the name goes while the lock is ours,
+    // so no writer can take the file up again meanwhile.
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) ::unlinkat(dfd, e->d_name, 0);
+  }
+}
+
+}  // namespace
+
+bool regular_files(const std::string& dir, std::vector<std::string>& names) {
+  return regular_files_at(Directory::working(), dir, names);
+}
+
+bool regular_files(const Directory& dir, std::vector<std::string>& names) { return regular_files_at(dir, ".", names); }
+
 bool same_ignoring_case(const std::string& a, const std::string& b) {
   return a.size() == b.size() &&
          std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -150,7 +225,12 @@ bool same_ignoring_case(const std::string& a, const std::string& b) {
 }
 
 std::optional<std::string> find_ignoring_case(const std::string& dir, const std::string& name) {
-  Directory d(dir);
+  return find_ignoring_case(Directory::working(), dir, name);
+}
+
+std::optional<std::string> find_ignoring_case(const Directory& dir, const std::string& prefix,
+                                              const std::string& name) {
+  DirectoryStream d(dir, prefix);
   if (d.get() == nullptr) return std::nullopt;
   int dfd = ::dirfd(d.get());
   std::optional<std::string> best;
@@ -162,7 +242,7 @@ std::optional<std::string> find_ignoring_case(const std::string& dir, const std:
     if (!best || entry < *best) best = entry;
   }
   if (!best) return std::nullopt;
-  return dir + *best;
+  return prefix + *best;
 }
 
 std::string program_directory() {
@@ -182,11 +262,22 @@ std::string directory_of(const std::string& path) {
   return path.substr(0, slash);
 }
 
-bool directory_writable(const std::string& dir) { return ::access(dir.c_str(), W_OK | X_OK) == 0; }
+bool directory_writable(const std::string& dir) { return directory_writable(Directory::working(), dir); }
+
+// As access() asks: for the real user, links followed.
+bool directory_writable(const Directory& dir, const std::string& path) {
+  return ::faccessat(dir.fd(), path.c_str(), W_OK | X_OK, 0) == 0;
+}
 
 ReadResult read_regular_file(const std::string& path, std::size_t limit, std::string& bytes, bool follow_links) {
+  return read_regular_file(Directory::working(), path, limit, bytes, follow_links);
+}
+
+ReadResult read_regular_file(const Directory& dir, const std::string& path, std::size_t limit, std::string& bytes,
+                             bool follow_links) {
   bytes.clear();
-  Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (follow_links ? 0 : O_NOFOLLOW)));
+  Descriptor fd(::openat(dir.fd(), path.c_str(),
+                         O_RDONLY | O_NONBLOCK | O_CLOEXEC | (follow_links ? 0 : O_NOFOLLOW)));
   if (fd.get() < 0) return ReadResult::cannot_open;
   struct stat st;
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return ReadResult::cannot_open;
@@ -209,8 +300,8 @@ namespace {
 // write_file_atomically's work, with the permission bits and owner taken
 // from `old` (the file being replaced, when there is one) and
 // `before_rename` run once the bytes are on disk.
-bool write_and_publish(const std::string& path, const std::string& bytes, bool create_new, const struct stat* old,
-                       const std::function<bool()>& before_rename) {
+bool write_and_publish(const Directory& at, const std::string& path, const std::string& bytes, bool create_new,
+                       const struct stat* old, const std::function<bool()>& before_rename) {
   mode_t mode = new_file_mode();
   uid_t owner = static_cast<uid_t>(-1);
   gid_t group = static_cast<gid_t>(-1);
@@ -221,12 +312,12 @@ bool write_and_publish(const std::string& path, const std::string& bytes, bool c
   }
   std::string dir = directory_of(path);
   std::string temporary;
-  Descriptor fd(locked_temporary(dir, temporary));
+  Descriptor fd(locked_temporary(at, dir, temporary));
   if (fd.get() < 0) return false;
   // Holds the temporary's lock until it has its final name.
   Descriptor lock(::dup(fd.get()));
   if (lock.get() < 0) {
-    ::unlink(temporary.c_str());
+    ::unlinkat(at.fd(), temporary.c_str(), 0);
     return false;
   }
 
@@ -239,15 +330,15 @@ bool write_and_publish(const std::string& path, const std::string& bytes, bool c
   ok = ok && ::fsync(fd.get()) == 0;
   ok = fd.close() && ok;
   ok = ok && (!before_rename || before_rename());
-  ok = ok && publish(temporary, path, create_new);
+  ok = ok && publish(at, temporary, path, create_new);
   if (!ok) {
     int why = errno;
-    ::unlink(temporary.c_str());
+    ::unlinkat(at.fd(), temporary.c_str(), 0);
     errno = why;
     return false;
   }
   // Makes the rename itself durable; the file is complete either way.
-  Descriptor d(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  Descriptor d(::openat(at.fd(), dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (d.get() >= 0) ::fsync(d.get());
   return true;
 }
@@ -281,23 +372,33 @@ bool holds_exactly(int fd, const std::string& expected, bool& same) {
 }  // namespace
 
 bool write_file_atomically(const std::string& path, const std::string& bytes, bool create_new) {
+  return write_file_atomically(Directory::working(), path, bytes, create_new);
+}
+
+bool write_file_atomically(const Directory& dir, const std::string& path, const std::string& bytes,
+                           bool create_new) {
   struct stat st;
   const struct stat* old = nullptr;
   if (!create_new) {
-    if (::stat(path.c_str(), &st) == 0) {
+    if (::fstatat(dir.fd(), path.c_str(), &st, 0) == 0) {
       old = &st;
     } else if (errno != ENOENT) {
       return false;
     }
   }
-  return write_and_publish(path, bytes, create_new, old, {});
+  return write_and_publish(dir, path, bytes, create_new, old, {});
 }
 
 ReplaceResult replace_if_unchanged(const std::string& path, const std::string& expected, const std::string& bytes,
                                    const std::function<bool()>& before_rename) {
+  return replace_if_unchanged(Directory::working(), path, expected, bytes, before_rename);
+}
+
+ReplaceResult replace_if_unchanged(const Directory& dir, const std::string& path, const std::string& expected,
+                                   const std::string& bytes, const std::function<bool()>& before_rename) {
   pause_point(kPauseBeforeCompare);
   for (;;) {
-    Descriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    Descriptor fd(::openat(dir.fd(), path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0) return errno == ENOENT || errno == ELOOP ? ReplaceResult::changed : ReplaceResult::failed;
     struct stat locked;
     if (::fstat(fd.get(), &locked) != 0) return ReplaceResult::failed;
@@ -309,7 +410,7 @@ ReplaceResult replace_if_unchanged(const std::string& path, const std::string& e
     // The writer that held the lock before may have renamed a new file over
     // this one: then the lock is on a file no name leads to any more.
     struct stat named;
-    if (::lstat(path.c_str(), &named) != 0) {
+    if (::fstatat(dir.fd(), path.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) {
       if (errno == ENOENT) return ReplaceResult::changed;
       return ReplaceResult::failed;
     }
@@ -323,33 +424,25 @@ ReplaceResult replace_if_unchanged(const std::string& path, const std::string& e
       return true;
     };
     // The lock goes with the descriptor, after the rename.
-    return write_and_publish(path, bytes, false, &locked, last_step) ? ReplaceResult::replaced
-                                                                     : ReplaceResult::failed;
+    return write_and_publish(dir, path, bytes, false, &locked, last_step) ? ReplaceResult::replaced
+                                                                          : ReplaceResult::failed;
   }
 }
 
 void remove_abandoned_temporaries(const std::string& dir) {
-  Directory d(dir);
-  if (d.get() == nullptr) return;
-  int dfd = ::dirfd(d.get());
-  while (struct dirent* e = ::readdir(d.get())) {
-    if (std::string(e->d_name).rfind(kTemporaryPrefix, 0) != 0) continue;
-    Descriptor fd(::openat(dfd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    struct stat st;
-    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    // Unlocked, its writer has died; the name goes while the lock is ours,
-    // so no writer can take the file up again meanwhile.
-    if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) ::unlinkat(dfd, e->d_name, 0);
-  }
+  remove_abandoned_temporaries_at(Directory::working(), dir);
 }
+
+void remove_abandoned_temporaries(const Directory& dir) { remove_abandoned_temporaries_at(dir, "."); }
 
 namespace {
 
-// The log at `path` opened for appending, or -1. A log that is a link, a
-// FIFO or a device is refused rather than followed or waited on.
-int open_log(const std::string& path) {
-  Descriptor fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                       0644));
+// The log at `path` relative to the directory descriptor `at`, opened for
+// appending, or -1. A log that is a link, a FIFO or a device is refused
+// rather than followed or waited on.
+int open_log(int at, const std::string& path) {
+  Descriptor fd(::openat(at, path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                         0644));
   struct stat st;
   if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
   return fd.release();
@@ -358,11 +451,11 @@ int open_log(const std::string& path) {
 // finish_cut_line's work on the log open for appending as `fd`. The log's
 // descriptor may be open for writing only, so the last byte is read through
 // one of its own; where it cannot be read, no line is known to be cut.
-bool finish_cut_line_of(int fd, const std::string& path) {
+bool finish_cut_line_of(int fd, int at, const std::string& path) {
   struct stat st;
   if (::fstat(fd, &st) != 0) return false;
   if (st.st_size == 0) return true;
-  Descriptor reader(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  Descriptor reader(::openat(at, path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   struct stat seen;
   char last = '\n';
   if (reader.get() < 0 || ::fstat(reader.get(), &seen) != 0 || seen.st_dev != st.st_dev ||
@@ -374,23 +467,31 @@ bool finish_cut_line_of(int fd, const std::string& path) {
 }  // namespace
 
 bool append_line(const std::string& path, const std::string& line) {
-  Descriptor fd(open_log(path));
+  return append_line(Directory::working(), path, line);
+}
+
+bool append_line(const Directory& dir, const std::string& path, const std::string& line) {
+  Descriptor fd(open_log(dir.fd(), path));
   if (fd.get() < 0) return false;
   bool ok = write_all(fd.get(), line.data(), line.size());
   return fd.close() && ok;
 }
 
-bool finish_cut_line(const std::string& path) {
-  Descriptor fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+bool finish_cut_line(const std::string& path) { return finish_cut_line(Directory::working(), path); }
+
+bool finish_cut_line(const Directory& dir, const std::string& path) {
+  Descriptor fd(::openat(dir.fd(), path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (fd.get() < 0) return errno == ENOENT;
   struct stat st;
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  bool ok = finish_cut_line_of(fd.get(), path);
+  bool ok = finish_cut_line_of(fd.get(), dir.fd(), path);
   return fd.close() && ok;
 }
 
-bool sync_log(const std::string& path) {
-  Descriptor fd(open_log(path));
+bool sync_log(const std::string& path) { return sync_log(Directory::working(), path); }
+
+bool sync_log(const Directory& dir, const std::string& path) {
+  Descriptor fd(open_log(dir.fd(), path));
   if (fd.get() < 0) return false;
   bool ok = ::fdatasync(fd.get()) == 0;
   return fd.close() && ok;
@@ -402,8 +503,8 @@ OpenLog::~OpenLog() {
 
 bool OpenLog::append(const std::string& line) {
   if (fd_ < 0) {
-    fd_ = open_log(path_);
-    if (fd_ >= 0 && !finish_cut_line_of(fd_, path_)) return false;
+    fd_ = open_log(dir_fd_, path_);
+    if (fd_ >= 0 && !finish_cut_line_of(fd_, dir_fd_, path_)) return false;
   }
   return fd_ >= 0 && write_all(fd_, line.data(), line.size());
 }

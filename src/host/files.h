@@ -2,6 +2,11 @@
 // finding a name without regard to case, the directory of the running
 // program, reading a file whole, replacing a file without ever leaving it
 // half-written, and appending one line to a log.
+//
+// Each function that takes a path has a form with a leading Directory: a
+// relative path then resolves against that directory, wherever the working
+// directory is, and an absolute one as given. The path-only forms resolve
+// against the working directory at the call (Directory::working()).
 #pragma once
 
 #include <cstddef>
@@ -11,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "host/directory.h"
+
 namespace host {
 
 // Names of the regular files in `dir`, as the directory holds them, in no
@@ -18,6 +25,8 @@ namespace host {
 // listed, whatever it points to. Returns false when the directory cannot be
 // read.
 bool regular_files(const std::string& dir, std::vector<std::string>& names);
+// The same for the directory `dir` itself.
+bool regular_files(const Directory& dir, std::vector<std::string>& names);
 
 // True when `a` and `b` are equal with ASCII letters compared without case.
 bool same_ignoring_case(const std::string& a, const std::string& b);
@@ -27,6 +36,10 @@ bool same_ignoring_case(const std::string& a, const std::string& b);
 // `dir` is a prefix ending in "/"; the result is `dir` followed by the
 // entry's name.
 std::optional<std::string> find_ignoring_case(const std::string& dir, const std::string& name);
+// The same with `prefix` relative to `dir`; the result is still `prefix`
+// followed by the entry's name, so it is relative to `dir` as well.
+std::optional<std::string> find_ignoring_case(const Directory& dir, const std::string& prefix,
+                                              const std::string& name);
 
 // The directory that holds the running program, ending in "/"; empty when
 // the host cannot tell.
@@ -38,6 +51,7 @@ std::string directory_of(const std::string& path);
 // True when new files can be made in the directory `dir`; otherwise false
 // with errno telling why.
 bool directory_writable(const std::string& dir);
+bool directory_writable(const Directory& dir, const std::string& path);
 
 enum class ReadResult { ok, cannot_open, too_large };
 
@@ -46,6 +60,8 @@ enum class ReadResult { ok, cannot_open, too_large };
 // `limit` bytes). Never blocks on a FIFO or a device: anything but a regular
 // file is cannot_open, and so is a symbolic link unless `follow_links`.
 ReadResult read_regular_file(const std::string& path, std::size_t limit, std::string& bytes,
+                             bool follow_links = false);
+ReadResult read_regular_file(const Directory& dir, const std::string& path, std::size_t limit, std::string& bytes,
                              bool follow_links = false);
 
 // Replaces or creates the file at `path` with `bytes` so that a reader, a
@@ -62,6 +78,9 @@ ReadResult read_regular_file(const std::string& path, std::size_t limit, std::st
 // On any failure returns false with errno telling why, removes the temporary,
 // and leaves `path` as it was.
 bool write_file_atomically(const std::string& path, const std::string& bytes, bool create_new);
+// The temporary goes in the directory of `path`, relative to `dir`.
+bool write_file_atomically(const Directory& dir, const std::string& path, const std::string& bytes,
+                           bool create_new);
 
 enum class ReplaceResult { replaced, changed, failed };
 
@@ -85,16 +104,21 @@ enum class ReplaceResult { replaced, changed, failed };
 // repair is visible.
 ReplaceResult replace_if_unchanged(const std::string& path, const std::string& expected, const std::string& bytes,
                                    const std::function<bool()>& before_rename = {});
+ReplaceResult replace_if_unchanged(const Directory& dir, const std::string& path, const std::string& expected,
+                                   const std::string& bytes, const std::function<bool()>& before_rename = {});
 
 // Removes the temporaries of write_file_atomically in `dir` that were left
 // behind by a process that died while writing; those of a writer still at
 // work are kept.
 void remove_abandoned_temporaries(const std::string& dir);
+// The same in the directory `dir` itself.
+void remove_abandoned_temporaries(const Directory& dir);
 
 // Appends `line` to the file at `path` (created with 0644 less the umask when
 // missing) with one open, write and close, each checked; true when all of
 // the line was written and the file closed cleanly.
 bool append_line(const std::string& path, const std::string& line);
+bool append_line(const Directory& dir, const std::string& path, const std::string& line);
 
 // Appends a line end to the log at `path` when it does not end in one: a
 // line that a full disk, a file-size limit or a killed run cut short is
@@ -102,10 +126,12 @@ bool append_line(const std::string& path, const std::string& line);
 // last byte is read. True when the log is missing, empty, ended in a line
 // end or got one.
 bool finish_cut_line(const std::string& path);
+bool finish_cut_line(const Directory& dir, const std::string& path);
 
 // Flushes the lines appended to the log at `path` to disk (fdatasync); true
 // when that succeeded.
 bool sync_log(const std::string& path);
+bool sync_log(const Directory& dir, const std::string& path);
 
 // A log that takes many lines in a row: opened as append_line opens it at
 // the first line after construction or close(), its cut line finished as
@@ -113,7 +139,11 @@ bool sync_log(const std::string& path);
 // as soon as append returns.
 class OpenLog {
  public:
-  explicit OpenLog(std::string path) : path_(std::move(path)) {}
+  // The log at `path` relative to the working directory at each opening.
+  explicit OpenLog(std::string path) : OpenLog(Directory::working(), std::move(path)) {}
+  // The log at `path` relative to `dir`. Only dir's descriptor is kept, not
+  // owned: `dir` must outlive the OpenLog (or at least its last append).
+  OpenLog(const Directory& dir, std::string path) : dir_fd_(dir.fd()), path_(std::move(path)) {}
   ~OpenLog();
   OpenLog(const OpenLog&) = delete;
   OpenLog& operator=(const OpenLog&) = delete;
@@ -123,6 +153,7 @@ class OpenLog {
   bool close();
 
  private:
+  int dir_fd_;  // resolves path_; never closed here
   std::string path_;
   int fd_ = -1;
 };

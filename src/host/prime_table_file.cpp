@@ -19,16 +19,20 @@ constexpr std::array<const char*, 5> kSearchPrefixes = {"./", "../", "../../", "
 }  // namespace
 
 bool read_prime_table_file(const char* name, std::size_t size, std::string& bytes) {
+  return read_prime_table_file(Directory::working(), name, size, bytes);
+}
+
+bool read_prime_table_file(const Directory& dir, const char* name, std::size_t size, std::string& bytes) {
   std::vector<std::string> prefixes(kSearchPrefixes.begin(), kSearchPrefixes.end());
   // Installed, the table sits beside the program, wherever it is run from.
   std::string own = program_directory();
   if (!own.empty()) prefixes.push_back(own);
 
   for (const std::string& prefix : prefixes) {
-    std::optional<std::string> path = find_ignoring_case(prefix, name);
+    std::optional<std::string> path = find_ignoring_case(dir, prefix, name);
     if (!path) continue;
     // A table may well be a link to one kept elsewhere.
-    if (read_regular_file(*path, size, bytes, true) != ReadResult::cannot_open) return true;
+    if (read_regular_file(dir, *path, size, bytes, true) != ReadResult::cannot_open) return true;
   }
   return false;
 }

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string>
 
+#include "host/directory.h"
+
 namespace host {
 
 // The first `size` bytes (fewer when it is shorter) of the first file named
@@ -12,6 +14,9 @@ namespace host {
 // order. A directory whose file cannot be read is passed over; the file may
 // be a link. False when none is found.
 bool read_prime_table_file(const char* name, std::size_t size, std::string& bytes);
+// The same with the relative prefixes ("./", "../", ... and the two old
+// machines' directories, which are relative on this host) relative to `dir`.
+bool read_prime_table_file(const Directory& dir, const char* name, std::size_t size, std::string& bytes);
 
 // Replaces or creates `name` in the working directory with `bytes`, whole or
 // not at all.

@@ -1,6 +1,7 @@
 #include "program.h"
 
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 
@@ -25,6 +26,12 @@ int checked_exit_status(int status) {
   if (program != nullptr) std::fprintf(stderr, "%s: ", program);
   std::fputs("write error on standard output\n", stderr);
   return 1;
+}
+
+long open_files_limit() {
+  struct rlimit rl;
+  if (::getrlimit(RLIMIT_NOFILE, &rl) != 0 || rl.rlim_cur == RLIM_INFINITY || rl.rlim_cur > 1L << 20) return 1L << 20;
+  return static_cast<long>(rl.rlim_cur);
 }
 
 }  // namespace host

@@ -18,4 +18,7 @@ void start_program(const char* name);
 // goes through here.
 int checked_exit_status(int status);
 
+// How many files the process may have open at once (ulimit -n).
+long open_files_limit();
+
 }  // namespace host

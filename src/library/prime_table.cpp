@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <mutex>
 #include <string>
 
 #include "arith.h"
@@ -15,11 +16,8 @@ uint pt[kPrimeCount];
 
 namespace {
 
-constexpr const char* kTableName = "PRIMETAB.BIN";
-constexpr std::size_t kTableBytes = 2 * kPrimeCount;
-
 bool holds_the_primes(const std::string& bytes) {
-  if (bytes.size() < kTableBytes) return false;
+  if (bytes.size() < kPrimeTableBytes) return false;
   for (int i = 0; i < kPrimeCount; ++i) {
     unsigned lo = static_cast<unsigned char>(bytes[2 * i]);
     unsigned hi = static_cast<unsigned char>(bytes[2 * i + 1]);
@@ -35,18 +33,38 @@ bool holds_the_primes(const std::string& bytes) {
 
 }  // namespace
 
+TableLoad load_primetable(const std::string* bytes) {
+  if (bytes == nullptr) return TableLoad::missing;
+  if (!holds_the_primes(*bytes)) return TableLoad::damaged;
+  // A table file found right holds the primes the compiler listed, so the
+  // table is filled from that list once: a table loaded again (a run loads
+  // it for each directory it audits, and runs on other threads load it too)
+  // writes nothing while walks read it.
+  static std::once_flag filled;
+  std::call_once(filled, [] {
+    for (int i = 0; i < kPrimeCount; ++i) pt[i] = detail::kPrimeList[static_cast<std::size_t>(i)];
+  });
+  return TableLoad::loaded;
+}
+
+const char* primetable_message(TableLoad load) {
+  switch (load) {
+    case TableLoad::missing:
+      return "\nCouldn't find PRIMETAB.BIN\n";
+    case TableLoad::damaged:
+      return "\nPRIMETAB.BIN is damaged\n";
+    case TableLoad::loaded:
+      break;
+  }
+  return "";
+}
+
 void read_primetable() {
   std::string bytes;
   // Words after the table are ignored, so reading stops after it.
-  if (!environment::read_table(kTableName, kTableBytes, bytes)) table_failure("\nCouldn't find PRIMETAB.BIN\n");
-  if (!holds_the_primes(bytes)) table_failure("\nPRIMETAB.BIN is damaged\n");
-  // Only entries that differ are written, so a table loaded again (a run
-  // loads it for each directory it audits) is not written while walks on
-  // other threads read it.
-  for (int i = 0; i < kPrimeCount; ++i) {
-    const uint prime = detail::kPrimeList[static_cast<std::size_t>(i)];
-    if (pt[i] != prime) pt[i] = prime;
-  }
+  const bool found = environment::read_table(kPrimeTableName, kPrimeTableBytes, bytes);
+  const TableLoad load = load_primetable(found ? &bytes : nullptr);
+  if (load != TableLoad::loaded) table_failure(primetable_message(load));
 }
 
 void generate_primetable(int kMax) {

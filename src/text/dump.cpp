@@ -5,8 +5,8 @@
 #include <map>
 #include <utility>
 
-#include "checker/report.h"
-#include "checker/walk.h"
+#include "audit/report.h"
+#include "audit/walk.h"
 
 namespace text {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "arith.h"
-#include "checker/sequence_image.h"
+#include "audit/sequence_image.h"
 #include "text/term_line.h"
 
 namespace text {

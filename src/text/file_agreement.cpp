@@ -4,9 +4,9 @@
 #include <limits>
 #include <vector>
 
-#include "checker/report.h"
-#include "checker/sequence_image.h"
-#include "checker/walk.h"
+#include "audit/report.h"
+#include "audit/sequence_image.h"
+#include "audit/walk.h"
 
 namespace text {
 

@@ -1,6 +1,6 @@
 #include "text/line_check.h"
 
-#include "checker/limits.h"
+#include "audit/limits.h"
 
 namespace text {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "checker/limits.h"
+#include "audit/limits.h"
 #include "text/term_line.h"
 
 namespace text {

@@ -1,6 +1,6 @@
 #include "text/number.h"
 
-#include "checker/limits.h"
+#include "audit/limits.h"
 
 namespace text {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "checker/sequence_file.h"
+#include "audit/sequence_file.h"
 #include "text/line_check.h"
 
 namespace text {

@@ -90,10 +90,12 @@ RunResult run(const std::string& program, const RunOptions& options) {
                        static_cast<rlim_t>(*options.file_size_limit)};
       if (setrlimit(RLIMIT_FSIZE, &rl) != 0) _exit(126);
     }
-    if (options.address_space_limit) {
-      struct rlimit rl{static_cast<rlim_t>(*options.address_space_limit),
-                       static_cast<rlim_t>(*options.address_space_limit)};
-      if (setrlimit(RLIMIT_AS, &rl) != 0) _exit(126);
+    const std::pair<int, std::optional<long>> limits[] = {{RLIMIT_AS, options.address_space_limit},
+                                                          {RLIMIT_NOFILE, options.open_files_limit}};
+    for (const auto& [resource, limit] : limits) {
+      if (!limit) continue;
+      struct rlimit rl{static_cast<rlim_t>(*limit), static_cast<rlim_t>(*limit)};
+      if (setrlimit(resource, &rl) != 0) _exit(126);
     }
     if (options.as_nobody && geteuid() == 0) {
       struct passwd* pw = getpwnam("nobody");

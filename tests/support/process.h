@@ -27,6 +27,7 @@ struct RunOptions {
   // as a shell's `ulimit -f` leaves it.
   std::optional<long> file_size_limit;
   std::optional<long> address_space_limit;  // RLIMIT_AS in bytes (ulimit -v)
+  std::optional<long> open_files_limit;     // RLIMIT_NOFILE (ulimit -n)
   bool as_nobody = false;               // drop to the unprivileged user when root
   std::string input;                    // standard input (a pipe, then closed)
   // Instead of being captured, standard output goes to this file (such as

@@ -5,8 +5,7 @@
 
 #include <set>
 
-#include "checker/seq_audit.h"
-#include "checker/sequence_file.h"
+#include "audit/sequence_file.h"
 #include "support/numbers.h"
 #include "text/guide.h"
 #include "text/line_check.h"

@@ -1,0 +1,47 @@
+#include "audit/sequence_files.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "host/files.h"
+
+namespace checker {
+
+bool is_sequence_file_name(const std::string& name) {
+  constexpr std::size_t kExtension = 4;
+  return name.size() > kExtension && name[0] != '.' &&
+         host::same_ignoring_case(name.substr(name.size() - kExtension), ".alq");
+}
+
+std::string printable_name(const std::string& name) {
+  std::string shown;
+  for (char ch : name) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    if (c >= 0x20 && c != 0x7F) {
+      shown += ch;
+      continue;
+    }
+    char escaped[5];
+    std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+    shown += escaped;
+  }
+  return shown;
+}
+
+std::optional<std::vector<std::string>> sequence_files(const std::string& dir) {
+  std::optional<host::Directory> opened = host::Directory::open(dir);
+  if (!opened) return std::nullopt;
+  return sequence_files(*opened);
+}
+
+std::optional<std::vector<std::string>> sequence_files(const host::Directory& dir) {
+  std::vector<std::string> names;
+  if (!host::regular_files(dir, names)) return std::nullopt;
+  names.erase(std::remove_if(names.begin(), names.end(),
+                             [](const std::string& name) { return !is_sequence_file_name(name); }),
+              names.end());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace checker

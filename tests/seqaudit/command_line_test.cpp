@@ -1,0 +1,195 @@
+// Command lines: the parser's reading of options and operands, and what
+// seqaudit and primegen do with good and bad ones. A command line that is
+// refused, or that asks for help or the version, audits nothing.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/command_line.h"
+#include "support/process.h"
+#include "support/sequence_oracle.h"
+
+namespace {
+
+using checkertest::Workdir;
+using host::OptionRule;
+using testsupport::RunResult;
+
+const std::vector<OptionRule> kRules = {{'j', "jobs", OptionRule::Value::optional_count},
+                                        {'n', "dry-run", OptionRule::Value::none},
+                                        {'o', "output", OptionRule::Value::required}};
+
+// The parse written out: "j=4 n o=F | A B" (a count left out is "j").
+std::string parsed(const std::vector<std::string>& words) {
+  std::vector<const char*> argv = {"prog"};
+  for (const std::string& w : words) argv.push_back(w.c_str());
+  std::string error;
+  std::optional<host::CommandLine> line =
+      host::parse_command_line(static_cast<int>(argv.size()), argv.data(), kRules, error);
+  if (!line) return "error: " + error;
+  std::string text;
+  for (const host::GivenOption& o : line->options) {
+    text += std::string(1, o.rule.short_name);
+    if (o.value) text += "=" + *o.value;
+    text += " ";
+  }
+  text += "|";
+  for (const std::string& operand : line->operands) text += " " + operand;
+  return text;
+}
+
+TEST(CommandLine, ParserTable) {
+  struct Row {
+    std::vector<std::string> words;
+    std::string parse;
+  };
+  const Row rows[] = {
+      {{}, "|"},
+      {{"a", "b"}, "| a b"},
+      {{"-n", "a", "--dry-run"}, "n n | a"},
+      {{"-j"}, "j |"},
+      {{"-j", "4"}, "j=4 |"},
+      {{"-j4", "4"}, "j=4 | 4"},
+      {{"-j", "dir"}, "j | dir"},       // a count is taken only when it is digits
+      {{"-j", "-n"}, "j n |"},
+      {{"--jobs", "8", "d"}, "j=8 | d"},
+      {{"--jobs=x"}, "j=x |"},          // the program judges the value
+      {{"--jobs="}, "j= |"},
+      {{"-nj4"}, "n j=4 |"},
+      {{"-nj", "4"}, "n j=4 |"},
+      {{"-o", "-n"}, "o=-n |"},         // a required value is the next word, whatever it is
+      {{"-oF"}, "o=F |"},
+      {{"--output=a=b"}, "o=a=b |"},
+      {{"--", "-n", "--jobs"}, "| -n --jobs"},
+      {{"-", "--"}, "| -"},
+      {{"--frob"}, "error: unknown option --frob"},
+      {{"--frob=1"}, "error: unknown option --frob"},
+      {{"-x"}, "error: unknown option -x"},
+      {{"-nx"}, "error: unknown option -x"},
+      {{"-j", "-1"}, "error: unknown option -1"},
+      {{"--dry-run=1"}, "error: option --dry-run takes no value"},
+      {{"-o"}, "error: option -o needs a value"},
+      {{"--output"}, "error: option --output needs a value"},
+      {{"--jobs-"}, "error: unknown option --jobs-"},
+  };
+  for (const Row& row : rows) {
+    std::string shown;
+    for (const std::string& w : row.words) shown += "[" + w + "]";
+    EXPECT_EQ(parsed(row.words), row.parse) << shown;
+  }
+}
+
+TEST(CommandLine, Counts) {
+  EXPECT_EQ(host::parse_count("0", 256), 0u);
+  EXPECT_EQ(host::parse_count("0256", 256), 256u);
+  EXPECT_EQ(host::parse_count("257", 256), std::nullopt);
+  EXPECT_EQ(host::parse_count("99999999999999999999", 256), std::nullopt);
+  EXPECT_EQ(host::parse_count("", 256), std::nullopt);
+  EXPECT_EQ(host::parse_count("+4", 256), std::nullopt);
+  EXPECT_EQ(host::parse_count("4 ", 256), std::nullopt);
+}
+
+const std::string kRepairLines = "265367:0 Factor inserted: 263\n265367:0 Factor inserted: 1009\n265367:0\n";
+
+std::string usage_of(const std::string& program) {
+  testsupport::RunOptions options;
+  options.args = {"--help"};
+  return testsupport::run(testsupport::built(program), options).out;
+}
+
+TEST(CommandLine, SeqauditGoodAndBadCommandLines) {
+  const std::string usage = usage_of("seqaudit");
+  ASSERT_EQ(usage.rfind("Usage: seqaudit [OPTIONS] [DIR...]\n", 0), 0u) << usage;
+  const std::string version = std::string("seqaudit ") + SEQAUDIT_VERSION + "\n";
+  struct Row {
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+    std::string err;  // its first line, when refused; the usage follows
+    bool audits;
+  };
+  const Row rows[] = {
+      {{}, 0, kRepairLines, "", true},
+      {{"-j"}, 0, kRepairLines, "", true},
+      {{"-j", "0"}, 0, kRepairLines, "", true},
+      {{"--jobs=3"}, 0, kRepairLines, "", true},
+      {{"-j256"}, 0, kRepairLines, "", true},
+      {{"--no-size-limit"}, 0, kRepairLines, "", true},
+      {{"--memory=1"}, 0, kRepairLines, "", true},
+      {{"--memory", "64K", "-j", "2"}, 0, kRepairLines, "", true},
+      {{"--memory=3g"}, 0, kRepairLines, "", true},
+      {{"--", "."}, 0, kRepairLines, "", true},
+      {{"--help"}, 0, usage, "", false},
+      {{"-h"}, 0, usage, "", false},
+      {{"-n", "--help"}, 0, usage, "", false},
+      {{"--version"}, 0, version, "", false},
+      {{"--frob"}, 1, "", "seqaudit: unknown option --frob\n", false},
+      {{"-x", "--help"}, 1, "", "seqaudit: unknown option -x\n", false},
+      {{"--help=me"}, 1, "", "seqaudit: option --help takes no value\n", false},
+      {{"-jx"}, 1, "", "seqaudit: the number of jobs must be 0 to 256, not 'x'\n", false},
+      {{"--jobs=257"}, 1, "", "seqaudit: the number of jobs must be 0 to 256, not '257'\n", false},
+      {{"--jobs="}, 1, "", "seqaudit: the number of jobs must be 0 to 256, not ''\n", false},
+      {{"--dry-run=no"}, 1, "", "seqaudit: option --dry-run takes no value\n", false},
+      {{"--no-size-limit=1"}, 1, "", "seqaudit: option --no-size-limit takes no value\n", false},
+      {{"--memory=0"}, 1, "", "seqaudit: the memory must be a number of bytes, not '0'\n", false},
+      {{"--memory=1T"}, 1, "", "seqaudit: the memory must be a number of bytes, not '1T'\n", false},
+      {{"--memory=1MB"}, 1, "", "seqaudit: the memory must be a number of bytes, not '1MB'\n", false},
+      {{"--memory=-1"}, 1, "", "seqaudit: the memory must be a number of bytes, not '-1'\n", false},
+      {{"--memory=99999999999999999999"}, 1, "",
+       "seqaudit: the memory must be a number of bytes, not '99999999999999999999'\n", false},
+      {{"--memory=17179869184G"}, 1, "", "seqaudit: the memory must be a number of bytes, not '17179869184G'\n",
+       false},
+  };
+  for (const Row& row : rows) {
+    std::string shown;
+    for (const std::string& a : row.args) shown += "[" + a + "]";
+    SCOPED_TRACE(shown);
+    Workdir dir;
+    dir.put("265367.alq", "");
+    testsupport::RunOptions options;
+    options.args = row.args;
+    RunResult r = dir.run(options);
+    EXPECT_EQ(r.status, row.status);
+    EXPECT_EQ(r.out, row.out);
+    if (row.err.empty()) {
+      EXPECT_EQ(r.err, "");
+    } else {
+      EXPECT_EQ(r.err, row.err + usage);
+    }
+    EXPECT_EQ(dir.has("deb.txt"), row.audits);
+    EXPECT_EQ(dir.get("265367.alq").empty(), !row.audits);
+  }
+}
+
+TEST(CommandLine, Primegen) {
+  const std::string usage = usage_of("primegen");
+  ASSERT_EQ(usage.rfind("Usage: primegen\n", 0), 0u) << usage;
+  struct Row {
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+    std::string err;
+    bool writes;
+  };
+  const Row rows[] = {
+      {{"--version"}, 0, std::string("primegen ") + SEQAUDIT_VERSION + "\n", "", false},
+      {{"-h"}, 0, usage, "", false},
+      {{"x"}, 1, "", "primegen: unexpected argument 'x'\n" + usage, false},
+      {{"--", "--help"}, 1, "", "primegen: unexpected argument '--help'\n" + usage, false},
+      {{"-n"}, 1, "", "primegen: unknown option -n\n" + usage, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.args[0]);
+    Workdir dir(false);
+    testsupport::RunOptions options;
+    options.args = row.args;
+    RunResult r = dir.run_program(testsupport::built("primegen"), options);
+    EXPECT_EQ(r.status, row.status);
+    EXPECT_EQ(r.out, row.out);
+    EXPECT_EQ(r.err, row.err);
+    EXPECT_EQ(dir.has("primetab.bin"), row.writes);
+  }
+}
+
+}  // namespace

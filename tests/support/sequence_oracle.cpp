@@ -1,0 +1,173 @@
+#include "support/sequence_oracle.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "support/json_reader.h"
+
+namespace checkertest {
+
+std::vector<PrimePower> factorize(const mpz_class& n) {
+  std::vector<PrimePower> result;
+  mpz_class rest = n;
+  auto take = [&](const mpz_class& d) {
+    int e = 0;
+    while (mpz_divisible_p(rest.get_mpz_t(), d.get_mpz_t())) {
+      rest /= d;
+      ++e;
+    }
+    if (e > 0) result.push_back({d, e});
+  };
+  take(2);
+  for (mpz_class d = 3; d <= 2000000 && d * d <= rest; d += 2) take(d);
+  if (rest > 1) {
+    EXPECT_NE(mpz_probab_prime_p(rest.get_mpz_t(), 30), 0)
+        << "cofactor " << rest.get_str() << " of " << n.get_str() << " left unfactored";
+    result.push_back({rest, 1});
+  }
+  return result;
+}
+
+mpz_class sigma_minus_n(const mpz_class& n) {
+  mpz_class sigma = 1;
+  for (const PrimePower& f : factorize(n)) {
+    mpz_class sum = 1, power = 1;
+    for (int j = 0; j < f.exponent; ++j) {
+      power *= f.prime;
+      sum += power;
+    }
+    sigma *= sum;
+  }
+  return sigma - n;
+}
+
+std::vector<mpz_class> aliquot_terms(const mpz_class& start, int count) {
+  std::vector<mpz_class> terms{start};
+  while (static_cast<int>(terms.size()) < count && terms.back() > 1)
+    terms.push_back(sigma_minus_n(terms.back()));
+  return terms;
+}
+
+Words limbs(const mpz_class& v) {
+  Words out;
+  mpz_class rest = v;
+  do {
+    out.push_back(static_cast<std::uint16_t>(mpz_fdiv_ui(rest.get_mpz_t(), 65536)));
+    rest >>= 16;
+  } while (rest > 0);
+  return out;
+}
+
+std::uint16_t header(int term, int limb_count) {
+  return static_cast<std::uint16_t>(((term & 0xFFF) << 4) | limb_count);
+}
+
+Words ordinary(int term, const mpz_class& f, int pad) {
+  Words l = limbs(f);
+  l.insert(l.end(), static_cast<std::size_t>(pad), 0);
+  Words r{header(term, static_cast<int>(l.size()))};
+  r.insert(r.end(), l.begin(), l.end());
+  return r;
+}
+
+Words extended(int term, const mpz_class& f, int pad) {
+  Words l = limbs(f);
+  l.insert(l.end(), static_cast<std::size_t>(pad), 0);
+  Words r{header(term, 0), static_cast<std::uint16_t>(l.size())};
+  r.insert(r.end(), l.begin(), l.end());
+  return r;
+}
+
+Records stored_records(const mpz_class& start, int terms) {
+  Records records;
+  std::vector<mpz_class> seq = aliquot_terms(start, terms);
+  for (int t = 0; t < static_cast<int>(seq.size()); ++t) {
+    std::vector<PrimePower> fs = factorize(seq[t]);
+    for (std::size_t i = 0; i < fs.size(); ++i) {
+      if (fs[i].prime < 257) continue;
+      if (i + 1 == fs.size() && fs[i].exponent == 1) continue;
+      records[t].push_back(ordinary(t, fs[i].prime));
+    }
+  }
+  return records;
+}
+
+std::string word_bytes(const Words& words) {
+  std::string s;
+  for (std::uint16_t w : words) {
+    s.push_back(static_cast<char>(w & 0xFF));
+    s.push_back(static_cast<char>(w >> 8));
+  }
+  return s;
+}
+
+std::string file_bytes(const Records& records) {
+  std::string s;
+  for (const auto& [term, list] : records)
+    for (const Words& r : list) s += word_bytes(r);
+  return s;
+}
+
+const std::map<std::string, Records>& real_sequences() {
+  static const std::map<std::string, Records> sequences = [] {
+    std::map<std::string, Records> all;
+    const std::string text =
+        testsupport::read_file(std::string(SEQAUDIT_SOURCE_DIR) + "/tests/support/data/aliquot-2000-2100.json");
+    const factoring_test::Json data = factoring_test::JsonReader(text).document();
+    const factoring_test::Json& sequences = data["sequences"];
+    for (std::size_t i = 0; i < sequences.keys.size(); ++i) {
+      Records& records = all[sequences.keys[i]];
+      int t = 0;
+      for (const factoring_test::Json& term : sequences.values[i]["terms"].items) {
+        const std::vector<factoring_test::Json>& fs = term["factors"].items;
+        for (std::size_t k = 0; k < fs.size(); ++k) {
+          const mpz_class prime(fs[k][0].text);
+          if (prime < 257 || (k + 1 == fs.size() && fs[k][1].text == "1")) continue;
+          records[t].push_back(ordinary(t, prime));
+        }
+        ++t;
+      }
+    }
+    return all;
+  }();
+  return sequences;
+}
+
+std::string prime_table_bytes() { return testsupport::read_file(testsupport::built("primetab.bin")); }
+
+Workdir::Workdir(bool with_table) : work_(root_ / "a/b/work") {
+  std::filesystem::create_directories(work_);
+  for (const std::string& d : {root_ / "a", root_ / "a/b", work_})
+    std::filesystem::permissions(d, std::filesystem::perms::all);
+  if (with_table) put("primetab.bin", prime_table_bytes());
+}
+
+void Workdir::put(const std::string& name, const std::string& bytes) const {
+  testsupport::write_file(*this / name, bytes);
+}
+
+std::string Workdir::get(const std::string& name) const { return testsupport::read_file(*this / name); }
+
+bool Workdir::has(const std::string& name) const { return testsupport::file_exists(*this / name); }
+
+std::vector<std::string> Workdir::names() const {
+  std::vector<std::string> out;
+  for (const auto& e : std::filesystem::directory_iterator(work_)) out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+testsupport::RunResult Workdir::run(testsupport::RunOptions options) const {
+  return run_program(testsupport::built("seqaudit"), std::move(options));
+}
+
+std::string Workdir::own_program() const { return testsupport::program_copy(root(), "seqaudit"); }
+
+testsupport::RunResult Workdir::run_program(const std::string& program, testsupport::RunOptions options) const {
+  options.cwd = work_;
+  return testsupport::run(program, options);
+}
+
+}  // namespace checkertest

@@ -1,0 +1,71 @@
+// The two logs of a run in the directory being audited: the check log, one
+// line per repair or finding, and the run log, the name of every file
+// visited. Each line is on disk before the run goes on; one that cannot be
+// written ends the run, so that no repair is ever written back without its
+// line in the check log. A log's last line that a full disk or a killed run
+// cut short is finished before this run's first line.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "host/directory.h"
+#include "host/files.h"
+
+namespace checker {
+
+inline constexpr const char* kCheckLog = "checklog.txt";
+inline constexpr const char* kRunLog = "deb.txt";
+
+// Thrown where a run cannot go on, once what ends it has been said; the run
+// ends with status 1 where it is caught, in the run itself.
+struct RunEnded {};
+
+// Says that a line of `log` (or the file `name`) could not be written, and
+// ends the run.
+[[noreturn]] void end_at_unwritable(const std::string& name);
+
+class Logs {
+ public:
+  // `unwritten`: a dry run, whose lines are only counted.
+  explicit Logs(bool unwritten = false) : unwritten_(unwritten) {}
+  Logs(const Logs&) = delete;
+  Logs& operator=(const Logs&) = delete;
+
+  // From now on the lines go to the logs of `dir`, which must outlive this
+  // or the next enter() or close(); the run log of the directory before is
+  // closed, and the cut lines of the new ones will be finished afresh.
+  void enter(const host::Directory& dir);
+
+  // Appends `line` (ending in "\n") to the check log; false when it cannot
+  // be written, and the run goes on: for a caller that must undo something
+  // first.
+  bool try_log_finding(const std::string& line);
+  // As try_log_finding, but a line that cannot be written ends the run.
+  void log_finding(const std::string& line);
+  // Puts the check log's lines on disk (fdatasync), so that a repair renamed
+  // into place after this never outlives its lines in a power cut; false
+  // when that fails. Nothing to do in a dry run.
+  bool sync_check_log();
+
+  // Appends the file name and a line end to the run log.
+  void log_visit(const std::string& file_name);
+  // Closes the run log, kept open between visits, and lets go of the
+  // directory; ends the run when the close fails.
+  void close();
+
+  // The check-log lines of this run, written or not.
+  long findings_logged() const { return findings_; }
+
+ private:
+  bool unwritten_;
+  long findings_ = 0;
+  const host::Directory* dir_ = nullptr;
+  // Whether the check log of the directory has had its cut line finished:
+  // once is enough, since a line this run cannot write ends it.
+  bool check_log_finished_ = false;
+  // The run log takes a line for every file, so it stays open between them.
+  std::optional<host::OpenLog> run_log_;
+};
+
+}  // namespace checker

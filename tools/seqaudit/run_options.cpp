@@ -1,0 +1,98 @@
+#include "seqaudit/run_options.h"
+
+#include <cstdint>
+#include <thread>
+
+#include "host/command_line.h"
+
+namespace checker {
+
+namespace {
+
+const char kUsage[] =
+    "Usage: seqaudit [OPTIONS] [DIR...]\n"
+    "Audits and repairs every sequence file (*.alq) of each DIR in turn, or of\n"
+    "the working directory, logging each repair in the directory's checklog.txt.\n"
+    "\n"
+    "  -j, --jobs[=N]   audit N files at a time (N = 0 or left out: one per\n"
+    "                   processor); output, logs and files are those of a run\n"
+    "                   without -j\n"
+    "  -n, --dry-run    print what a run would print, but write nothing; exit\n"
+    "                   status 0 when nothing would be logged, 2 when something\n"
+    "                   would, 1 when the run would end early\n"
+    "      --no-size-limit\n"
+    "                   also audit files of 64000 bytes or more (below 64 MiB)\n"
+    "      --memory=BYTES\n"
+    "                   hold at most BYTES (K, M or G for KiB, MiB or GiB) for\n"
+    "                   files audited ahead with -j and for findings held\n"
+    "                   until their file is written; by default a quarter of\n"
+    "                   the machine's memory\n"
+    "  -h, --help       show this help and exit\n"
+    "      --version    show the version and exit\n";
+
+using host::OptionRule;
+
+unsigned processors() {
+  unsigned n = std::thread::hardware_concurrency();
+  return n == 0 ? 1 : n < kMaxJobs ? n : kMaxJobs;
+}
+
+}  // namespace
+
+RunOptions run_options(int argc, const char* const* argv) {
+  const host::CommandLine line = host::standard_command_line(
+      argc, argv,
+      {{'j', "jobs", OptionRule::Value::optional_count},
+       {'n', "dry-run", OptionRule::Value::none},
+       {'\0', "no-size-limit", OptionRule::Value::none},
+       {'\0', "memory", OptionRule::Value::required}},
+      "seqaudit", kUsage);
+  RunOptions options;
+  options.dry_run = line.has("dry-run");
+  options.no_size_limit = line.has("no-size-limit");
+  if (const host::GivenOption* jobs = line.last("jobs")) {
+    options.jobs = processors();
+    if (jobs->value) {
+      std::optional<unsigned> n = host::parse_count(*jobs->value, kMaxJobs);
+      if (!n)
+        host::refuse_command_line("seqaudit",
+                                  "the number of jobs must be 0 to " + std::to_string(kMaxJobs) + ", not '" +
+                                      *jobs->value + "'",
+                                  kUsage);
+      if (*n > 0) options.jobs = *n;
+    }
+  }
+  if (const host::GivenOption* memory = line.last("memory")) {
+    options.memory_budget = parse_bytes(*memory->value);
+    if (!options.memory_budget)
+      host::refuse_command_line("seqaudit", "the memory must be a number of bytes, not '" + *memory->value + "'",
+                                kUsage);
+  }
+  options.dirs = line.operands;
+  return options;
+}
+
+std::optional<std::size_t> parse_bytes(const std::string& text) {
+  std::size_t digits = 0;
+  while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
+  if (digits == 0 || text.size() > digits + 1) return std::nullopt;
+  int shift = 0;
+  if (digits < text.size()) {
+    switch (text[digits]) {
+      case 'k': case 'K': shift = 10; break;
+      case 'm': case 'M': shift = 20; break;
+      case 'g': case 'G': shift = 30; break;
+      default: return std::nullopt;
+    }
+  }
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < digits; ++i) {
+    const std::size_t digit = static_cast<std::size_t>(text[i] - '0');
+    if (n > (SIZE_MAX - digit) / 10) return std::nullopt;
+    n = 10 * n + digit;
+  }
+  if (n == 0 || n > (SIZE_MAX >> shift)) return std::nullopt;
+  return n << shift;
+}
+
+}  // namespace checker
