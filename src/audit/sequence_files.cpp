@@ -14,6 +14,12 @@ bool is_sequence_file_name(const std::string& name) {
 }
 
 std::string printable_name(const std::string& name) {
+  // Nearly every name is printable as it is: shown as it is, in one copy.
+  if (std::all_of(name.begin(), name.end(), [](char ch) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        return c >= 0x20 && c != 0x7F;
+      }))
+    return name;
   std::string shown;
   for (char ch : name) {
     unsigned char c = static_cast<unsigned char>(ch);

@@ -3,7 +3,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <new>
 #include <optional>
 #include <string>
@@ -177,6 +182,38 @@ std::vector<std::vector<std::size_t>> groups_of(const Dirs& dirs, std::size_t mo
   return groups;
 }
 
+// The sequence files of each of `handles` (none for a directory not opened
+// or not listed), up to `jobs` directories at a time on threads of their
+// own: the run's workers wait for all of them, and reading many large
+// directories one after the other took a fifth of a run over fifteen.
+std::vector<std::optional<std::vector<std::string>>> list_all(const std::vector<const host::Directory*>& handles,
+                                                               unsigned jobs) {
+  std::vector<std::optional<std::vector<std::string>>> listed(handles.size());
+  std::atomic<std::size_t> next{0};
+  std::mutex failed_mutex;
+  std::exception_ptr failed;
+  auto work = [&] {
+    try {
+      for (std::size_t g; (g = next++) < handles.size();)
+        if (handles[g] != nullptr) listed[g] = sequence_files(*handles[g]);
+    } catch (...) {
+      const std::lock_guard<std::mutex> hold(failed_mutex);
+      failed = std::current_exception();
+    }
+  };
+  std::vector<std::thread> helpers;
+  try {
+    for (std::size_t k = 1; k < std::min<std::size_t>(jobs, handles.size()); ++k) helpers.emplace_back(work);
+  } catch (const std::system_error&) {
+    // Fewer helpers: this thread lists what they would have.
+  }
+  work();
+  for (std::thread& t : helpers) t.join();
+  // Memory that ran out while listing ends the run as it would have here.
+  if (failed) std::rethrow_exception(failed);
+  return listed;
+}
+
 }  // namespace
 
 void Run::audit_in_groups(std::vector<Directory>& dirs) {
@@ -184,16 +221,18 @@ void Run::audit_in_groups(std::vector<Directory>& dirs) {
     // Each directory of the group opened and listed now, and entered in
     // its turn, before the first of its files is committed. None for a
     // directory that cannot be listed.
-    std::vector<std::optional<std::vector<std::string>>> listed(group.size());
+    std::vector<const host::Directory*> handles;
+    for (std::size_t k : group) {
+      dirs[k].handle = host::Directory::open(dirs[k].given);
+      handles.push_back(dirs[k].handle ? &*dirs[k].handle : nullptr);
+    }
+    const std::vector<std::optional<std::vector<std::string>>> listed = list_all(handles, options_.jobs);
     std::vector<PoolFile> files;
     std::vector<std::size_t> owner;  // for each file, its directory in the group
     for (std::size_t g = 0; g < group.size(); ++g) {
-      Directory& dir = dirs[group[g]];
-      dir.handle = host::Directory::open(dir.given);
-      if (dir.handle) listed[g] = sequence_files(*dir.handle);
       if (!listed[g]) continue;
       for (const std::string& name : *listed[g]) {
-        files.push_back({&*dir.handle, name});
+        files.push_back({handles[g], name});
         owner.push_back(g);
       }
     }
