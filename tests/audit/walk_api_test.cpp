@@ -3,16 +3,14 @@
 // factorisation; and two audits at once on two threads, which the test
 // command also runs built with ThreadSanitizer.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "audit/walk.h"
 #include "audit/file_audit.h"
+#include "audit/walk.h"
 #include "support/numbers.h"
 #include "support/process.h"
 #include "support/sequence_oracle.h"
