@@ -1,7 +1,9 @@
 // Complete factoring of a number whose small factors are gone: the composite
 // parts are split until the probable-prime test accepts every part, by a
-// short Pollard rho and then by elliptic curves with rising bounds, within a
-// time budget.
+// short Pollard rho, then elliptic curves with rising bounds, and for a part
+// of the quadratic sieve's sizes the sieve once the curves have had a third
+// of the time it is expected to take, all within a time budget.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -9,6 +11,7 @@
 #include "arith.h"
 #include "kernel/contracts.h"
 #include "kernel/limbs.h"
+#include "library/perfect_power.h"
 #include "library/prime_list.h"
 #include "library/short_rho.h"
 
@@ -35,6 +38,14 @@ constexpr Level kLevels[] = {
 constexpr int kLevelCount = sizeof kLevels / sizeof kLevels[0];
 
 constexpr long kRhoSteps = 1L << 15;
+// The sizes of composite part that the quadratic sieve splits faster than
+// the curves find a factor of a third of its digits (bench/README.md), and
+// its expected time on one core of this project's machine at the smallest,
+// growing tenfold every kSieveDecade digits.
+constexpr int kSieveFromDigits = 30;
+constexpr int kSieveToDigits = 100;
+constexpr double kSieveSecondsAtFrom = 0.007;
+constexpr double kSieveDecade = 10.0;
 constexpr int kTrialLimit = 1000;
 // Parts pending at once: each is above kTrialLimit and their product is at
 // most nn, below 2^784.
@@ -66,6 +77,21 @@ class Run {
   }
   FactorEnd end() const { return end_; }
 
+  // The watch for the sieve: the time that is left, the threads, the stop
+  // and progress of the run.
+  FactorWatch sieve_watch() const {
+    FactorWatch w = watch_;
+    if (watch_.seconds > 0) {
+      w.seconds = watch_.seconds - std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+      if (w.seconds <= 0) w.seconds = 1e-3;
+    }
+    return w;
+  }
+  void end_by(SieveEnd end) {
+    if (end == SieveEnd::stopped) end_ = FactorEnd::stopped;
+    if (end == SieveEnd::out_of_time) end_ = FactorEnd::out_of_time;
+  }
+
   void tell(const char* method, const word* n, long b1, int curve, int curves) const {
     if (watch_.progress == nullptr) return;
     const int digits = static_cast<int>(std::floor(std::log10(doubleValue(n)))) + 1;
@@ -73,8 +99,11 @@ class Run {
   }
 
   // Runs curves from where the last part left off, so a cofactor does not
-  // repeat the bounds its factor needed. true with 1 < f < n.
-  bool curves(const word* n, word* f) {
+  // repeat the bounds its factor needed. true with 1 < f < n. A budget
+  // above 0 also ends them, false without the run being over, once that
+  // many seconds are spent.
+  bool curves(const word* n, word* f, double budget = 0) {
+    const auto begun = std::chrono::steady_clock::now();
     for (;;) {
       const Level& level = kLevels[level_];
       if (curve_ == level.curves) {
@@ -82,8 +111,10 @@ class Run {
         curve_ = 0;
         continue;
       }
-      ++curve_;
       if (over()) return false;
+      if (budget > 0 && std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count() >= budget)
+        return false;
+      ++curve_;
       tell("ecm", n, level.b1, curve_, level.curves);
       const std::uint64_t sigma = 6 + splitmix(state_) % (std::uint64_t{1} << 31);
       const int found = ecm_curve(n, sigma, level.b1, 100 * level.b1, f, check());
@@ -156,7 +187,6 @@ FactorEnd factor_completely(word* nn, const FactorWatch& watch, big* p, int* alf
   big c;
   big f;
   big s;
-  wide square;
   wide quotient;
   big rem;
   while (!parts.empty()) {
@@ -165,16 +195,54 @@ FactorEnd factor_completely(word* nn, const FactorWatch& watch, big* p, int* alf
       parts.record(c);
       continue;
     }
-    // A square would take the curves as long as two different primes of
-    // its root's size, and rho cannot split it.
-    BigUnsSqrt(c, s);
-    UMUL(s, s, square);
-    if (UCMP(square, c) == 0) {
-      parts.push(s);
+    // A power would take the curves as long as different primes of its
+    // root's size, and neither rho nor the sieve can split it.
+    if (const int e = detail::perfect_power(c, s, kTrialLimit); e > 1) {
+      for (int i = 0; i < e; ++i) parts.push(s);
       continue;
     }
     run.tell("rho", c, 0, 0, 0);
-    if (!detail::short_rho(c, kRhoSteps, f, run.check()) && !run.curves(c, f)) {
+    if (detail::short_rho(c, kRhoSteps, f, run.check())) {
+      udiv(c, f, quotient, rem);
+      parts.push(f);
+      parts.push(quotient);
+      continue;
+    }
+    if (run.over()) {
+      parts.push(c);
+      return run.end();
+    }
+    const int digits = static_cast<int>(std::floor(std::log10(doubleValue(c)))) + 1;
+    if (digits >= kSieveFromDigits && digits <= kSieveToDigits) {
+      // Curves first for a third of the sieve's expected time: they find a
+      // factor of a third of the digits or fewer sooner than it.
+      const double expected = kSieveSecondsAtFrom * std::pow(10.0, (digits - kSieveFromDigits) / kSieveDecade) /
+                              std::max(1, watch.threads);
+      if (run.curves(c, f, expected / 3)) {
+        udiv(c, f, quotient, rem);
+        parts.push(f);
+        parts.push(quotient);
+        continue;
+      }
+      if (run.over()) {
+        parts.push(c);
+        return run.end();
+      }
+      big pieces[kSieveParts];
+      int count = 0;
+      const SieveEnd end = quadratic_sieve(c, run.sieve_watch(), pieces, &count);
+      if (end == SieveEnd::split) {
+        for (int i = 0; i < count; ++i) parts.push(pieces[i]);
+        continue;
+      }
+      run.end_by(end);
+      if (run.over()) {
+        parts.push(c);
+        return run.end();
+      }
+      // Out of memory or no proper dependency: the curves, which need none.
+    }
+    if (!run.curves(c, f)) {
       parts.push(c);
       return run.end();
     }
