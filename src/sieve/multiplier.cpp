@@ -32,7 +32,8 @@ std::uint32_t choose_multiplier(const Words& n) {
       score[j] += 2 * std::log(2.0);
     } else if (kn8 == 5) {
       score[j] += std::log(2.0);
-    } else if (kn8 == 3 || kn8 == 7) {
+    } else {
+      // kN = 3 mod 4, or even: 2 divides Q(x) half the time.
       score[j] += 0.5 * std::log(2.0);
     }
   }
