@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <cstdlib>
 
 #include "kernel/digits.h"
 #include "sieve/small_modular.h"
@@ -43,8 +44,23 @@ void complete_setup(Setup& s) {
   // The largest |Q(x)| on the interval, M sqrt(kN / 2), at its ends and middle.
   const double q_bits = half_bits + (kn_bits - 1) / 2;
 
-  s.small_end = std::max(2, index_at_least(fb, kSmallPrimeBound));
-  s.medium_end = std::min(size, index_at_least(fb, kBlock));
+  std::uint32_t small_bound = kSmallPrimeBound;
+  if (const char* e = std::getenv("SIQS_SMALL")) small_bound = static_cast<std::uint32_t>(std::atoi(e));  // TUNING
+  s.small_end = std::max(2, index_at_least(fb, small_bound));
+  std::uint32_t medium_bound = kBlock;
+  if (const char* e = std::getenv("SIQS_MEDIUM")) medium_bound = static_cast<std::uint32_t>(std::atoi(e));  // TUNING
+  s.medium_end = std::min(size, index_at_least(fb, medium_bound));
+  s.multiplier_primes.clear();
+  for (int i = 2; i < size; ++i)
+    if (fb.root[i] == 0) s.multiplier_primes.push_back(i);
+  s.beyond_interval = std::max(s.medium_end, std::min(size, index_at_least(fb, s.interval)));
+  const std::size_t padded = (static_cast<std::size_t>(s.medium_end) + 7) / 8 * 8;
+  s.prime_float.assign(padded, 1.0f);
+  s.reciprocal_float.assign(padded, 1.0f);
+  for (int i = 2; i < s.medium_end; ++i) {
+    s.prime_float[i] = static_cast<float>(fb.prime[i]);
+    s.reciprocal_float[i] = 1.0f / static_cast<float>(fb.prime[i]);
+  }
   const double largest = fb.largest();
   s.large1 = static_cast<std::uint64_t>(largest * s.par.large_factor);
   s.large2 = s.par.double_large ? static_cast<std::uint64_t>(std::pow(largest, s.par.double_exponent)) : 0;
@@ -88,11 +104,18 @@ SieveWorker::SieveWorker(const Setup& setup)
       size_(setup.fb.size()),
       special_(static_cast<std::size_t>(size_), 0),
       logp_(setup.logp),
-      root1_(static_cast<std::size_t>(size_), 0),
-      root2_(static_cast<std::size_t>(size_), 0),
+      // Padded for the test of candidates, which reads eight at a time.
+      root1_(static_cast<std::size_t>(size_) + 8, 0),
+      root2_(static_cast<std::size_t>(size_) + 8, 0),
       next1_(static_cast<std::size_t>(size_), 0),
       next2_(static_cast<std::size_t>(size_), 0),
-      buckets_(setup.par.blocks) {}
+      bucket_fill_(static_cast<std::size_t>(setup.par.blocks), 0) {
+  // Each root hits a block at most ceil(block / p) times.
+  // One more for the write that the branch-free fill makes and does not count.
+  bucket_room_ = 1;
+  for (int i = setup.medium_end; i < size_; ++i) bucket_room_ += 2 * ((kBlock - 1) / setup.fb.prime[i] + 1);
+  buckets_.assign(bucket_room_ * static_cast<std::size_t>(setup.par.blocks), 0);
+}
 
 bool SieveWorker::start_family(std::uint64_t index) {
   const FactorBase& fb = s_.fb;
@@ -212,15 +235,34 @@ void SieveWorker::sieve_polynomial() {
   ++polynomials_;
   const std::uint32_t* prime = s_.fb.prime.data();
   const std::uint32_t interval = s_.interval;
-  for (auto& b : buckets_) b.clear();
-  for (int i = s_.medium_end; i < size_; ++i) {
+  std::uint32_t* bucket = buckets_.data();
+  std::uint32_t* fill = bucket_fill_.data();
+  const std::size_t room = bucket_room_;
+  const std::uint32_t blocks = static_cast<std::uint32_t>(s_.par.blocks);
+  for (std::uint32_t b = 0; b < blocks; ++b) fill[b] = 0;
+  for (int i = s_.medium_end; i < s_.beyond_interval; ++i) {
     if (logp_[i] == 0) continue;
     const std::uint32_t p = prime[i];
     const std::uint32_t tag = static_cast<std::uint32_t>(i) << kBlockBits;
-    for (std::uint32_t pos = root1_[i]; pos < interval; pos += p)
-      buckets_[pos >> kBlockBits].push_back(tag | (pos & (kBlock - 1)));
-    for (std::uint32_t pos = root2_[i]; pos < interval; pos += p)
-      buckets_[pos >> kBlockBits].push_back(tag | (pos & (kBlock - 1)));
+    for (std::uint32_t pos = root1_[i]; pos < interval; pos += p) {
+      const std::uint32_t b = pos >> kBlockBits;
+      bucket[b * room + fill[b]++] = tag | (pos & (kBlock - 1));
+    }
+    for (std::uint32_t pos = root2_[i]; pos < interval; pos += p) {
+      const std::uint32_t b = pos >> kBlockBits;
+      bucket[b * room + fill[b]++] = tag | (pos & (kBlock - 1));
+    }
+  }
+  // A prime above the interval hits it at most once a root, seldom: the
+  // entry is written at block 0's end whatever, and counted only when in.
+  for (int i = s_.beyond_interval; i < size_; ++i) {
+    const std::uint32_t tag = static_cast<std::uint32_t>(i) << kBlockBits;
+    for (const std::uint32_t pos : {root1_[i], root2_[i]}) {
+      const bool in = pos < interval && logp_[i] != 0;
+      const std::uint32_t b = in ? pos >> kBlockBits : 0;
+      bucket[b * room + fill[b]] = tag | (pos & (kBlock - 1));
+      fill[b] += in ? 1 : 0;
+    }
   }
   for (int i = s_.small_end; i < s_.medium_end; ++i) {
     next1_[i] = root1_[i];
@@ -250,7 +292,11 @@ void SieveWorker::sieve_polynomial() {
       next1_[i] = a - kBlock;
       next2_[i] = b - kBlock;
     }
-    for (std::uint32_t e : buckets_[block]) sieve_[e & (kBlock - 1)] += logp[e >> kBlockBits];
+    const std::uint32_t* hits_of_block = bucket + block * room;
+    for (std::uint32_t k = 0; k < fill[block]; ++k) {
+      const std::uint32_t e = hits_of_block[k];
+      sieve_[e & (kBlock - 1)] += logp[e >> kBlockBits];
+    }
     const std::uint64_t* words = reinterpret_cast<const std::uint64_t*>(sieve_);
     for (std::uint32_t k = 0; k < kBlock / 8; ++k) {
       std::uint64_t hits = words[k] & 0x8080808080808080u;
@@ -265,6 +311,7 @@ void SieveWorker::sieve_polynomial() {
 
 void SieveWorker::candidate(std::uint32_t block, std::uint32_t offset) {
   const FactorBase& fb = s_.fb;
+  ++candidates_;
   const std::uint32_t j = block * kBlock + offset;
   const std::int64_t x = static_cast<std::int64_t>(j) - s_.half;
   Words y;
@@ -307,17 +354,40 @@ void SieveWorker::candidate(std::uint32_t block, std::uint32_t offset) {
     }
     return any;
   };
-  for (int i = 2; i < s_.medium_end; ++i) {
-    if (special_[i]) {
-      divide_out(i);
-      continue;
+  // Which primes below medium_end hit j, eight at a time: j mod p in
+  // floats, exact since j and p are below 2^24, the quotient at most one
+  // off and corrected.
+  typedef float f4 __attribute__((vector_size(16)));
+  typedef std::int32_t i4 __attribute__((vector_size(16)));
+  const float* pf = s_.prime_float.data();
+  const float* rf = s_.reciprocal_float.data();
+  const f4 fj = f4{} + static_cast<float>(j);
+  const int end = s_.medium_end;
+  for (int base = 0; base < end; base += 4) {
+    f4 p;
+    f4 inv;
+    i4 r1;
+    i4 r2;
+    std::memcpy(&p, pf + base, sizeof p);
+    std::memcpy(&inv, rf + base, sizeof inv);
+    std::memcpy(&r1, root1_.data() + base, sizeof r1);
+    std::memcpy(&r2, root2_.data() + base, sizeof r2);
+    const f4 q = __builtin_convertvector(__builtin_convertvector(fj * inv, i4), f4);
+    f4 r = fj - q * p;
+    r = r < 0 ? r + p : r;
+    r = r >= p ? r - p : r;
+    const i4 hit = (r == __builtin_convertvector(r1, f4)) | (r == __builtin_convertvector(r2, f4));
+    if ((hit[0] | hit[1] | hit[2] | hit[3]) == 0) continue;
+    for (int t = 0; t < 4; ++t) {
+      const int i = base + t;
+      if (hit[t] != 0 && i >= 2 && i < end && !special_[i]) divide_out(i);
     }
-    const std::uint32_t p = fb.prime[i];
-    const std::uint32_t r = fastmod(j, fb.magic[i], p);
-    if (r == root1_[i] || r == root2_[i]) divide_out(i);
   }
-  for (std::uint32_t e : buckets_[block])
-    if ((e & (kBlock - 1)) == offset) divide_out(static_cast<int>(e >> kBlockBits));
+  for (int i : q_) divide_out(i);
+  for (int i : s_.multiplier_primes) divide_out(i);
+  const std::uint32_t* hits_of_block = &buckets_[block * bucket_room_];
+  for (std::uint32_t k = 0; k < bucket_fill_[block]; ++k)
+    if ((hits_of_block[k] & (kBlock - 1)) == offset) divide_out(static_cast<int>(hits_of_block[k] >> kBlockBits));
   if (n > 1) return;
   const std::uint64_t rest = w[0];
   std::uint64_t l1 = 1;

@@ -32,6 +32,14 @@ struct Setup {
   std::uint64_t large1 = 0;    // bound of a single large prime
   std::uint64_t large2 = 0;    // bound of a product of two
   std::uint64_t seed = 0;
+  std::vector<int> multiplier_primes;  // the entries of the primes of k
+  // Entries from here on exceed the interval: each root hits it once at most.
+  int beyond_interval = 2;
+  // The base's primes and their reciprocals as floats, padded with ones to
+  // a multiple of 8 entries, for the vectorised test of which primes divide
+  // a candidate.
+  std::vector<float> prime_float;
+  std::vector<float> reciprocal_float;
   // The range of the base from which A's primes are drawn, and their count.
   int a_first = 0;
   int a_last = 0;
@@ -68,6 +76,7 @@ class SieveWorker {
     }
   }
   std::uint64_t polynomials() const { return polynomials_; }
+  std::uint64_t candidates() const { return candidates_; }
 
  private:
   bool start_family(std::uint64_t index);
@@ -90,11 +99,16 @@ class SieveWorker {
   std::vector<std::uint32_t> root2_;
   std::vector<std::uint32_t> next1_;
   std::vector<std::uint32_t> next2_;
-  std::vector<std::vector<std::uint32_t>> buckets_;
+  // The bucket of each block: (index << kBlockBits | offset) of each hit of
+  // the primes from medium_end on, at most bucket_room_ a block.
+  std::vector<std::uint32_t> buckets_;
+  std::vector<std::uint32_t> bucket_fill_;
+  std::size_t bucket_room_ = 0;
   alignas(64) std::uint8_t sieve_[kBlock];
   std::vector<Found> found_;
   std::vector<std::uint32_t> factors_;
   std::uint64_t polynomials_ = 0;
+  std::uint64_t candidates_ = 0;
 };
 
 }  // namespace arith::sieve
