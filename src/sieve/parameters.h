@@ -9,7 +9,7 @@ struct Parameters {
   int blocks;            // blocks of the sieve interval [-M, M), 32 KiB each
   double large_factor;   // single large primes below large_factor * the base's largest prime
   bool double_large;     // whether products of two large primes are kept
-  double double_exponent;  // such products below (the base's largest prime)^double_exponent
+  double double_exponent;  // such products below (the single bound)^double_exponent
   double threshold_slack;  // bits taken off the sieve's threshold beyond the large primes
 };
 

@@ -63,7 +63,7 @@ void complete_setup(Setup& s) {
   }
   const double largest = fb.largest();
   s.large1 = static_cast<std::uint64_t>(largest * s.par.large_factor);
-  s.large2 = s.par.double_large ? static_cast<std::uint64_t>(std::pow(largest, s.par.double_exponent)) : 0;
+  s.large2 = s.par.double_large ? static_cast<std::uint64_t>(std::pow(static_cast<double>(s.large1), s.par.double_exponent)) : 0;
   if (s.large2 > (std::uint64_t{1} << 62)) s.large2 = std::uint64_t{1} << 62;
 
   // What the primes left out give a position on average.

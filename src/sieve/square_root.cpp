@@ -16,11 +16,33 @@ void mulmod(const word* a, const word* b, const word* n, word* r) {
   udiv(product, n, quotient, r);
 }
 
-void mul_u64(word* x, std::uint64_t v, const word* n) {
-  big f;
-  Words(v).to(f);
-  mulmod(x, f, n, x);
-}
+// A product of many small factors mod n: they are gathered in a number of
+// 64-bit digits up to n's size and only then multiplied in, one reduction
+// for dozens of factors.
+class Product {
+ public:
+  Product(const word* n) : n_(n), digits_(Words::of(n).n) { UMOV(one, value_); }
+  void times(std::uint64_t f) {
+    if (gathered_.n >= digits_) flush();
+    mul_small(gathered_, static_cast<std::int64_t>(f), gathered_);
+  }
+  const word* value() {
+    flush();
+    return value_;
+  }
+
+ private:
+  void flush() {
+    big g;
+    gathered_.to(g);
+    mulmod(value_, g, n_, value_);
+    gathered_ = Words(1);
+  }
+  const word* n_;
+  int digits_;
+  big value_;
+  Words gathered_{1};
+};
 
 }  // namespace
 
@@ -57,17 +79,18 @@ std::vector<Part> split_by_dependencies(const word* n, const FactorBase& fb, con
       }
     }
     // Z, the square root of the other side; every exponent is even.
-    big z;
-    UMOV(one, z);
+    Product root(n);
     bool even = true;
     for (int i = 1; i < fb.size(); ++i) {
       even = even && exponent[i] % 2 == 0;
-      for (std::uint32_t t = 0; t < exponent[i] / 2; ++t) mul_u64(z, fb.prime[i], n);
+      for (std::uint32_t t = 0; t < exponent[i] / 2; ++t) root.times(fb.prime[i]);
     }
     for (const auto& [p, e] : large) {
       even = even && e % 2 == 0;
-      for (std::uint32_t t = 0; t < e / 2; ++t) mul_u64(z, p, n);
+      for (std::uint32_t t = 0; t < e / 2; ++t) root.times(p);
     }
+    big z;
+    UMOV(root.value(), z);
     if (!even || exponent[0] % 2 != 0) continue;
     big difference;
     if (UCMP(x, z) >= 0) {
