@@ -1,0 +1,225 @@
+// The dependencies of sparse matrices over GF(2): random matrices of the
+// shapes the sieve makes and of others, each answer checked row by row (every
+// dependency non-empty, its rows summing to zero) and counted against the
+// rank that a plain elimination in the test finds; degenerate matrices; the
+// same answer on one thread and on four.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <set>
+#include <stdexcept>
+#include <vector>
+
+#include "sieve/gf2_matrix.h"
+
+namespace {
+
+using arith::sieve::find_dependencies;
+using arith::sieve::SparseMatrix;
+
+void add(SparseMatrix& m, std::vector<std::uint32_t> row) {
+  std::sort(row.begin(), row.end());
+  m.add_row(row.data(), row.data() + row.size());
+}
+
+// Rows of `weight` distinct columns each, column j drawn with a probability
+// falling as 1 / (j + 1) when `skewed` (the small primes of a factor base
+// divide most relations), uniformly otherwise.
+SparseMatrix random_matrix(std::size_t rows, std::uint32_t columns, int weight, bool skewed, std::uint64_t seed) {
+  std::mt19937_64 rng(seed);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  SparseMatrix m;
+  m.column_count = columns;
+  for (std::size_t i = 0; i < rows; ++i) {
+    std::set<std::uint32_t> row;
+    while (row.size() < static_cast<std::size_t>(std::min<std::uint32_t>(weight, columns))) {
+      const double u = unit(rng);
+      const auto j = static_cast<std::uint32_t>(skewed ? std::exp(u * std::log(columns + 1.0)) - 1.0 : u * columns);
+      row.insert(std::min(j, columns - 1));
+    }
+    add(m, {row.begin(), row.end()});
+  }
+  return m;
+}
+
+// The rank of a set of bit vectors of `bits` bits, each given by its set
+// positions.
+std::size_t rank(const std::vector<std::vector<std::uint32_t>>& vectors, std::size_t bits) {
+  const std::size_t words = (bits + 63) / 64;
+  std::vector<std::vector<std::uint64_t>> basis;  // each with its lowest set bit, distinct
+  std::vector<std::size_t> lowest;
+  for (const auto& v : vectors) {
+    std::vector<std::uint64_t> x(words);
+    for (const std::uint32_t b : v) x[b / 64] ^= std::uint64_t{1} << (b % 64);
+    for (std::size_t k = 0; k < basis.size(); ++k)
+      if ((x[lowest[k] / 64] >> (lowest[k] % 64) & 1) != 0)
+        for (std::size_t w = 0; w < words; ++w) x[w] ^= basis[k][w];
+    const auto nonzero = std::find_if(x.begin(), x.end(), [](std::uint64_t w) { return w != 0; });
+    if (nonzero == x.end()) continue;
+    const std::size_t w = static_cast<std::size_t>(nonzero - x.begin());
+    lowest.push_back(64 * w + static_cast<std::size_t>(std::countr_zero(*nonzero)));
+    basis.push_back(std::move(x));
+  }
+  return basis.size();
+}
+
+std::size_t matrix_rank(const SparseMatrix& m) {
+  std::vector<std::vector<std::uint32_t>> rows;
+  for (std::size_t i = 0; i < m.rows(); ++i)
+    rows.emplace_back(m.columns.begin() + m.offsets[i], m.columns.begin() + m.offsets[i + 1]);
+  return rank(rows, m.column_count);
+}
+
+// Checks every dependency of `found` against m (non-empty, its rows summing
+// to zero) and returns how many independent ones it holds.
+std::size_t checked_dependencies(const SparseMatrix& m, const std::vector<std::uint64_t>& found) {
+  EXPECT_EQ(found.size(), m.rows());
+  if (found.size() != m.rows()) return 0;
+  std::vector<std::vector<std::uint32_t>> dependencies;
+  for (int k = 0; k < 64; ++k) {
+    std::vector<std::uint32_t> members;
+    std::vector<std::uint32_t> columns;  // of all its rows: each must come an even number of times
+    for (std::size_t i = 0; i < m.rows(); ++i) {
+      if ((found[i] >> k & 1) == 0) continue;
+      members.push_back(static_cast<std::uint32_t>(i));
+      columns.insert(columns.end(), m.columns.begin() + m.offsets[i], m.columns.begin() + m.offsets[i + 1]);
+    }
+    if (members.empty()) continue;
+    std::sort(columns.begin(), columns.end());
+    bool sums_to_zero = columns.size() % 2 == 0;
+    for (std::size_t c = 0; sums_to_zero && c < columns.size(); c += 2) sums_to_zero = columns[c] == columns[c + 1];
+    EXPECT_TRUE(sums_to_zero) << "dependency " << k << " does not sum to zero";
+    dependencies.push_back(std::move(members));
+  }
+  return rank(dependencies, m.rows());
+}
+
+struct Shape {
+  const char* name;
+  std::size_t rows;
+  std::uint32_t columns;
+  int weight;
+  bool skewed;
+};
+
+class RandomMatrices : public ::testing::TestWithParam<Shape> {};
+
+// Whatever the shape, every dependency checks, they are independent, and as
+// many come back as the matrix has, up to 64 (with some slack where the rows
+// exceed the rank by far more than 64, as the iterative solver may give a few
+// less than a full block).
+TEST_P(RandomMatrices, EveryDependencyChecksAndEnoughComeBack) {
+  const Shape& shape = GetParam();
+  for (std::uint64_t seed = 1; seed <= 2; ++seed) {
+    const SparseMatrix m = random_matrix(shape.rows, shape.columns, shape.weight, shape.skewed, seed);
+    const std::size_t nullity = m.rows() - matrix_rank(m);
+    const std::vector<std::uint64_t> found = find_dependencies(m, seed);
+    const std::size_t independent = checked_dependencies(m, found);
+    if (nullity >= 64) {
+      EXPECT_GE(independent, 32u) << shape.name << ", seed " << seed;
+    } else {
+      EXPECT_EQ(independent, nullity) << shape.name << ", seed " << seed;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, RandomMatrices,
+    ::testing::Values(Shape{"tiny", 12, 10, 3, false}, Shape{"small_square", 300, 300, 8, false},
+                      Shape{"small_excess", 400, 300, 10, true}, Shape{"fewer_rows", 200, 400, 5, false},
+                      Shape{"sieve_like", 3200, 3000, 20, true}, Shape{"sieve_like_wide_excess", 6000, 5000, 25, true},
+                      Shape{"uniform_dense", 1100, 1000, 60, false}),
+    [](const ::testing::TestParamInfo<Shape>& info) { return info.param.name; });
+
+// A matrix whose dependencies are known: independent rows (a unit matrix),
+// then rows that repeat one of them or sum two of them, each such row adding
+// exactly one dependency.
+TEST(Dependencies, AsManyAsPlantedBelowABlock) {
+  for (const std::size_t planted : {1u, 5u, 63u}) {
+    SparseMatrix m;
+    m.column_count = 500;
+    for (std::uint32_t j = 0; j < m.column_count; ++j) add(m, {j});
+    for (std::uint32_t k = 0; k < planted; ++k)
+      add(m, k % 2 == 0 ? std::vector<std::uint32_t>{3 * k} : std::vector<std::uint32_t>{k, k + 100});
+    EXPECT_EQ(checked_dependencies(m, find_dependencies(m, 7)), planted) << planted << " planted";
+  }
+}
+
+// Degenerate matrices: none of them may hang or fail, and each gives what it
+// has, an all-zero answer when it has nothing.
+TEST(Dependencies, DegenerateMatrices) {
+  struct Case {
+    const char* name;
+    SparseMatrix m;
+    std::size_t expected;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"no rows", SparseMatrix{}, 0});
+  {
+    SparseMatrix m;
+    m.column_count = 0;
+    for (int i = 0; i < 100; ++i) m.add_row(nullptr, nullptr);
+    cases.push_back({"empty rows, no columns", m, 64});
+  }
+  {
+    SparseMatrix m;
+    m.column_count = 1000;
+    for (std::uint32_t j = 0; j < 200; ++j) add(m, {j, j + 1});
+    cases.push_back({"a chain, fewer rows than columns", m, 0});
+  }
+  {
+    SparseMatrix m;
+    m.column_count = 50;
+    for (std::uint32_t j = 0; j < 50; ++j) add(m, {j});
+    m.add_row(nullptr, nullptr);
+    cases.push_back({"a unit matrix and one empty row", m, 1});
+  }
+  {
+    SparseMatrix m;
+    m.column_count = 30;
+    for (int i = 0; i < 3; ++i) add(m, {2, 5, 29});
+    cases.push_back({"the same row three times", m, 2});
+  }
+  {
+    SparseMatrix m;
+    m.column_count = 1;
+    for (int i = 0; i < 200; ++i) add(m, {0});
+    cases.push_back({"one column, many rows", m, 64});
+  }
+  {
+    SparseMatrix m;
+    m.column_count = 4'000'000'000u;
+    add(m, {7, 3'999'999'999u});
+    add(m, {7, 3'999'999'999u});
+    cases.push_back({"a huge column count", m, 1});
+  }
+  for (const Case& c : cases)
+    EXPECT_EQ(checked_dependencies(c.m, find_dependencies(c.m, 1)), c.expected) << c.name;
+}
+
+// The threads share out the work, never the answer.
+TEST(Dependencies, SameAnswerOnOneThreadAndOnFour) {
+  const SparseMatrix m = random_matrix(5100, 5000, 22, true, 99);
+  const std::vector<std::uint64_t> one = find_dependencies(m, 5, 1);
+  EXPECT_EQ(find_dependencies(m, 5, 4), one);
+  EXPECT_GE(checked_dependencies(m, one), 32u);
+}
+
+TEST(Dependencies, MalformedRowsAreRefused) {
+  SparseMatrix m;
+  m.column_count = 10;
+  const std::uint32_t descending[] = {4, 2};
+  const std::uint32_t too_large[] = {3, 10};
+  EXPECT_THROW(m.add_row(descending, descending + 2), std::invalid_argument);
+  EXPECT_THROW(m.add_row(too_large, too_large + 2), std::invalid_argument);
+  EXPECT_EQ(m.rows(), 0u);
+  m.columns = {1, 2};
+  m.offsets = {0, 1};  // one entry short of the columns
+  EXPECT_THROW(find_dependencies(m, 1), std::invalid_argument);
+}
+
+}  // namespace
