@@ -68,3 +68,21 @@ DenseMatrix multiply(const DenseMatrix& a, const DenseMatrix& b) {
 }
 
 }  // namespace arith::sieve::detail
+
+namespace arith::sieve::detail {
+
+std::vector<std::uint64_t> dependencies_by_elimination(const SparseMatrix& m) {
+  // A row per column of m, a column per row of m: its null vectors are the
+  // dependencies.
+  DenseMatrix transposed(m.column_count, m.rows());
+  for (std::size_t i = 0; i < m.rows(); ++i)
+    for (std::uint32_t k = m.offsets[i]; k < m.offsets[i + 1]; ++k) transposed.flip(m.columns[k], i);
+  const std::vector<std::uint32_t> pivots = reduce_to_echelon(transposed);
+  const DenseMatrix basis = null_basis(transposed, pivots, 64);
+  std::vector<std::uint64_t> dependencies(m.rows(), 0);
+  if (basis.columns() > 0)
+    for (std::size_t i = 0; i < m.rows(); ++i) dependencies[i] = basis.row(i)[0];
+  return dependencies;
+}
+
+}  // namespace arith::sieve::detail

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "sieve/gf2_matrix.h"
+
 namespace arith::sieve::detail {
 
 // Column j of a row is bit j % 64 of the row's word j / 64; the bits past the
@@ -42,5 +44,10 @@ DenseMatrix null_basis(const DenseMatrix& m, const std::vector<std::uint32_t>& p
 
 // The product a b, a.columns() == b.rows().
 DenseMatrix multiply(const DenseMatrix& a, const DenseMatrix& b);
+
+// Up to 64 independent dependencies of m's rows (a word per row, as
+// find_dependencies gives them), by elimination on m's transpose held
+// densely: for matrices of a few thousand rows and columns at most.
+std::vector<std::uint64_t> dependencies_by_elimination(const SparseMatrix& m);
 
 }  // namespace arith::sieve::detail

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <stdexcept>
-#include <utility>
 
+#include "sieve/block_lanczos.h"
 #include "sieve/dense_gf2.h"
+#include "sieve/filter.h"
+#include "sieve/sparse_products.h"
+#include "sieve/worker_pool.h"
 
 namespace arith::sieve {
 
@@ -18,6 +21,14 @@ void SparseMatrix::add_row(const std::uint32_t* first, const std::uint32_t* last
 
 namespace {
 
+// Rows beyond the columns that the filter keeps: block Lanczos brings up to
+// 64 dependencies out of a null space that is at least this large.
+constexpr std::size_t kSpareRows = 128;
+// Up to this many rows (after the filter) dense elimination is the faster.
+constexpr std::size_t kDenseRows = 1000;
+// Starts of block Lanczos tried before the best of them is taken.
+constexpr int kLanczosStarts = 4;
+
 void check_shape(const SparseMatrix& m) {
   if (m.offsets.empty() || m.offsets.front() != 0 || m.offsets.back() != m.columns.size())
     throw std::invalid_argument("the row offsets do not match the columns");
@@ -29,40 +40,49 @@ void check_shape(const SparseMatrix& m) {
   }
 }
 
-// Clears every bit of `dependencies` whose rows do not sum to zero.
+// Clears every bit of `dependencies` whose rows do not sum to zero: what
+// comes back has been seen to hold, whatever went wrong on the way.
 void keep_true_dependencies(const SparseMatrix& m, std::vector<std::uint64_t>& dependencies) {
-  std::vector<std::pair<std::uint32_t, std::uint64_t>> terms;
+  std::uint32_t count = 0;
+  const std::vector<std::uint32_t> columns = detail::columns_in_use(m, count);
+  std::vector<std::uint64_t> sums(count, 0);
   for (std::size_t i = 0; i < m.rows(); ++i)
-    for (std::uint32_t k = m.offsets[i]; k < m.offsets[i + 1]; ++k) terms.emplace_back(m.columns[k], dependencies[i]);
-  std::sort(terms.begin(), terms.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::uint32_t k = m.offsets[i]; k < m.offsets[i + 1]; ++k) sums[columns[k]] ^= dependencies[i];
   std::uint64_t broken = 0;
-  for (std::size_t k = 0; k < terms.size();) {
-    std::uint64_t sum = 0;
-    const std::uint32_t column = terms[k].first;
-    for (; k < terms.size() && terms[k].first == column; ++k) sum ^= terms[k].second;
-    broken |= sum;
-  }
+  for (const std::uint64_t s : sums) broken |= s;
   for (std::uint64_t& d : dependencies) d &= ~broken;
+}
+
+// How many of the dependencies a run of block Lanczos brings are enough
+// not to try another start: nearly a block where the rows exceed the
+// columns by more than a block, else what the excess promises.
+int enough(const SparseMatrix& m) {
+  const std::size_t excess = m.rows() > m.column_count ? m.rows() - m.column_count : 0;
+  return static_cast<int>(std::min<std::size_t>(excess, 48));
+}
+
+std::vector<std::uint64_t> solve(const SparseMatrix& m, std::uint64_t seed, int threads) {
+  if (m.rows() <= kDenseRows) return detail::dependencies_by_elimination(m);
+  detail::WorkerPool pool(std::max(threads, 1));
+  detail::SparseProducts products(m, pool);
+  detail::LanczosResult best;
+  for (int start = 0; start < kLanczosStarts; ++start) {
+    detail::LanczosResult run = detail::block_lanczos(products, seed + static_cast<std::uint64_t>(start) * 0x9E3779B97F4A7C15u, pool);
+    if (run.count > best.count) best = std::move(run);
+    if (best.count >= enough(m)) break;
+  }
+  if (best.dependencies.empty()) best.dependencies.assign(m.rows(), 0);
+  return best.dependencies;
 }
 
 }  // namespace
 
-std::vector<std::uint64_t> find_dependencies(const SparseMatrix& m, std::uint64_t /*seed*/, int /*threads*/) {
+std::vector<std::uint64_t> find_dependencies(const SparseMatrix& m, std::uint64_t seed, int threads) {
   check_shape(m);
-  // The transpose, densely, of the columns in use: a row per such column of
-  // m, a column per row of m; its null vectors are the dependencies.
-  std::vector<std::uint32_t> used(m.columns);
-  std::sort(used.begin(), used.end());
-  used.erase(std::unique(used.begin(), used.end()), used.end());
-  detail::DenseMatrix transposed(used.size(), m.rows());
-  for (std::size_t i = 0; i < m.rows(); ++i)
-    for (std::uint32_t k = m.offsets[i]; k < m.offsets[i + 1]; ++k)
-      transposed.flip(static_cast<std::size_t>(std::lower_bound(used.begin(), used.end(), m.columns[k]) - used.begin()), i);
-  const std::vector<std::uint32_t> pivots = detail::reduce_to_echelon(transposed);
-  const detail::DenseMatrix basis = detail::null_basis(transposed, pivots, 64);
-  std::vector<std::uint64_t> dependencies(m.rows());
-  if (basis.columns() > 0)
-    for (std::size_t i = 0; i < m.rows(); ++i) dependencies[i] = basis.row(i)[0];
+  const detail::FilteredMatrix filtered = detail::filter(m, kSpareRows);
+  const std::vector<std::uint64_t> found = solve(filtered.matrix, seed, threads);
+  std::vector<std::uint64_t> dependencies(m.rows(), 0);
+  for (std::size_t i = 0; i < found.size(); ++i) dependencies[filtered.row_index[i]] = found[i];
   keep_true_dependencies(m, dependencies);
   return dependencies;
 }
