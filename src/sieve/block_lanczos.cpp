@@ -69,19 +69,20 @@ class Iteration {
  public:
   Iteration(SparseProducts& products, WorkerPool& pool, std::uint64_t seed)
       : products_(products), pool_(pool), n_(products.rows()), y_(n_), v0_(n_), v_(n_), v1_(n_), v2_(n_),
-        av_(n_), x_(n_), tables_(static_cast<std::size_t>(pool.size()) * 3) {
+        av_(n_), x_(n_), scratch_(products.columns()), sums_(static_cast<std::size_t>(pool.size())) {
     for (std::size_t i = 0; i < n_; ++i) y_[i] = mix(seed ^ mix(i));
-    products_.symmetric_times(y_.data(), v0_.data());
+    products_.symmetric_times(pool_, y_.data(), scratch_.data(), v0_.data());
     v_ = v0_;
+    dense_v_ = products_.dense_transposed_times(pool_, v_.data());
+    vv0_ = inner_product(v0_.data(), v0_.data());
   }
 
   // Runs to V^T A V = 0 or to a breakdown; true for the former.
   bool run() {
     const std::size_t most = n_ / 60 + 20;
     for (std::size_t i = 0; i < most; ++i) {
-      products_.symmetric_times(v_.data(), av_.data());
-      Block vav, vaav, vv0;
-      inner_products(vav, vaav, vv0);
+      Block vav, vaav;
+      multiply(vav, vaav);
       if (is_zero(vav)) return true;
       Block winv;
       std::uint64_t mask;
@@ -90,7 +91,16 @@ class Iteration {
       const Block d = unit + winv * (masked(vaav, mask) + vav);
       const Block e = winv1_ * masked(vav, mask);
       const Block f = winv2_ * (unit + vav1_ * winv1_) * masked(masked(vaav1_, mask1_) + vav1_, mask);
-      step(mask, d, e, f, winv * vv0);
+      step(mask, d, e, f, winv * vv0_);
+      // V_{i+1}^T V_0 by the recurrence of V_{i+1}, which spares a pass:
+      // its first term S_i S_i^T V_i^T A V_0 vanishes from i = 2 on, as V_0
+      // lies in the span of W_0 and W_1, to which V_i is A-orthogonal.
+      Block next_vv0 = transposed(d) * vv0_ + transposed(e) * vv0_1_ + transposed(f) * vv0_2_;
+      if (i == 0) next_vv0 = next_vv0 + masked_rows(vav, mask);
+      if (i == 1) next_vv0 = next_vv0 + masked_rows(inner_product(av_.data(), v0_.data()), mask);
+      vv0_2_ = vv0_1_;
+      vv0_1_ = vv0_;
+      vv0_ = next_vv0;
       winv2_ = winv1_;
       winv1_ = winv;
       vav1_ = vav;
@@ -104,13 +114,13 @@ class Iteration {
   // vanish: the dependencies, made independent, up to 64.
   LanczosResult dependencies() {
     const std::size_t columns = products_.columns();
-    std::vector<std::uint64_t> low(columns), high(columns);
+    std::vector<std::uint64_t> high(columns);
     for (std::size_t i = 0; i < n_; ++i) x_[i] ^= y_[i];
-    products_.transposed_times(x_.data(), low.data());
-    products_.transposed_times(v_.data(), high.data());
+    products_.transposed_times(pool_, x_.data(), scratch_.data());
+    products_.transposed_times(pool_, v_.data(), high.data());
     DenseMatrix images(columns, 128);
     for (std::size_t c = 0; c < columns; ++c) {
-      images.row(c)[0] = low[c];
+      images.row(c)[0] = scratch_[c];
       images.row(c)[1] = high[c];
     }
     const std::vector<std::uint32_t> pivots = reduce_to_echelon(images);
@@ -123,7 +133,7 @@ class Iteration {
       z.row(i)[0] = x_[i];
       z.row(i)[1] = v_[i];
     }
-    const DenseMatrix found = multiply(z, combinations);
+    const DenseMatrix found = detail::multiply(z, combinations);
     DenseMatrix reduced = found;
     const std::vector<std::uint32_t> independent = reduce_to_echelon(reduced);
     result.count = static_cast<int>(std::min<std::size_t>(independent.size(), 64));
@@ -134,39 +144,65 @@ class Iteration {
   }
 
  private:
-  // vav = V^T A V, vaav = (A V)^T A V, vv0 = V^T V_0, a table per part.
-  void inner_products(Block& vav, Block& vaav, Block& vv0) {
-    const int parts = pool_.size();
+  // x^T y, on the pool.
+  Block inner_product(const std::uint64_t* x, const std::uint64_t* y) {
     pool_.run([&](int part) {
-      const std::size_t begin = part_begin(n_, parts, part);
-      const std::size_t end = part_begin(n_, parts, part + 1);
-      InnerTable* t = &tables_[3 * static_cast<std::size_t>(part)];
-      for (int k = 0; k < 3; ++k) t[k].fill(0);
-      add_inner_products(v_.data(), av_.data(), begin, end, t[0]);
-      add_inner_products(av_.data(), av_.data(), begin, end, t[1]);
-      add_inner_products(v_.data(), v0_.data(), begin, end, t[2]);
+      InnerTable t{};
+      add_inner_products(x, y, products_.row_begin(part), products_.row_begin(part + 1), t);
+      sums_[static_cast<std::size_t>(part)].vav = fold(t);
     });
-    for (std::size_t p = 1; p < static_cast<std::size_t>(parts); ++p)
-      for (std::size_t k = 0; k < 3; ++k)
-        for (std::size_t e = 0; e < tables_[k].size(); ++e) tables_[k][e] ^= tables_[3 * p + k][e];
-    vav = fold(tables_[0]);
-    vaav = fold(tables_[1]);
-    vv0 = fold(tables_[2]);
+    Block sum{};
+    for (const Sums& s : sums_) sum = sum + s.vav;
+    return sum;
   }
 
-  // V_{i+1} = A V_i S_i S_i^T + V_i D + V_{i-1} E + V_{i-2} F, and x gains
-  // V_i W_i^-1 V_i^T V_0; V_{i+1} takes the place of V_{i-2}.
+  // What each part of a pass adds up, folded.
+  struct Sums {
+    Block vav, vaav, dense_v;
+  };
+
+  // A V_i, and with it vav = V_i^T A V_i and vaav = (A V_i)^T A V_i.
+  void multiply(Block& vav, Block& vaav) {
+    pool_.run([&](int part) { products_.transposed_part(part, v_.data(), scratch_.data()); });
+    const BlockMultiplier dense_y(dense_v_);
+    pool_.run([&](int part) {
+      InnerTable t_vav{}, t_vaav{};
+      for (std::size_t i = products_.row_begin(part); i < products_.row_begin(part + 1); ++i) {
+        const std::uint64_t avi = products_.times_row(i, scratch_.data(), dense_y);
+        av_[i] = avi;
+        add_inner_product(v_[i], avi, t_vav);
+        add_inner_product(avi, avi, t_vaav);
+      }
+      Sums& s = sums_[static_cast<std::size_t>(part)];
+      s.vav = fold(t_vav);
+      s.vaav = fold(t_vaav);
+    });
+    vav = vaav = Block{};
+    for (const Sums& s : sums_) {
+      vav = vav + s.vav;
+      vaav = vaav + s.vaav;
+    }
+  }
+
+  // V_{i+1} = A V_i S_i S_i^T + V_i D + V_{i-1} E + V_{i-2} F, which takes
+  // the place of V_{i-2}, and its dense share D^T V_{i+1} for the next
+  // product; x gains V_i W_i^-1 V_i^T V_0.
   void step(std::uint64_t mask, const Block& d, const Block& e, const Block& f, const Block& solve) {
     const BlockMultiplier times_d(d), times_e(e), times_f(f), times_solve(solve);
-    const int parts = pool_.size();
+    const std::uint64_t* dense = products_.dense();
     pool_.run([&](int part) {
-      const std::size_t end = part_begin(n_, parts, part + 1);
-      for (std::size_t i = part_begin(n_, parts, part); i < end; ++i) {
+      InnerTable t_dense{};
+      for (std::size_t i = products_.row_begin(part); i < products_.row_begin(part + 1); ++i) {
         const std::uint64_t vi = v_[i];
         x_[i] ^= times_solve(vi);
-        v2_[i] = (av_[i] & mask) ^ times_d(vi) ^ times_e(v1_[i]) ^ times_f(v2_[i]);
+        const std::uint64_t next = (av_[i] & mask) ^ times_d(vi) ^ times_e(v1_[i]) ^ times_f(v2_[i]);
+        v2_[i] = next;
+        add_inner_product(dense[i], next, t_dense);
       }
+      sums_[static_cast<std::size_t>(part)].dense_v = fold(t_dense);
     });
+    dense_v_ = Block{};
+    for (const Sums& s : sums_) dense_v_ = dense_v_ + s.dense_v;
     std::swap(v2_, v1_);  // v1_ now holds V_{i+1}, v2_ holds V_{i-1}
     std::swap(v1_, v_);   // v_ holds V_{i+1}, v1_ holds V_i
   }
@@ -175,7 +211,10 @@ class Iteration {
   WorkerPool& pool_;
   std::size_t n_;
   std::vector<std::uint64_t> y_, v0_, v_, v1_, v2_, av_, x_;
-  std::vector<InnerTable> tables_;
+  std::vector<std::uint64_t> scratch_;  // a word per column
+  std::vector<Sums> sums_;              // a part's
+  Block dense_v_{};                     // D^T V_i
+  Block vv0_{}, vv0_1_{}, vv0_2_{};     // V_i^T V_0, V_{i-1}^T V_0, V_{i-2}^T V_0
   Block winv1_{}, winv2_{}, vav1_{}, vaav1_{};
   std::uint64_t mask1_ = kAll;
 };

@@ -29,31 +29,47 @@ Block masked(const Block& a, std::uint64_t mask) {
   return m;
 }
 
+Block masked_rows(const Block& a, std::uint64_t mask) {
+  Block m;
+  for (int r = 0; r < 64; ++r) m[r] = (mask >> r & 1) != 0 ? a[r] : 0;
+  return m;
+}
+
 bool is_zero(const Block& a) {
   std::uint64_t any = 0;
   for (const std::uint64_t w : a) any |= w;
   return any == 0;
 }
 
-void add_inner_products(const std::uint64_t* x, const std::uint64_t* y, std::size_t begin, std::size_t end,
-                        InnerTable& sum) {
-  // Entry [8 b + v] gathers y[i] for every i whose byte b of x[i] is v.
-  for (std::size_t i = begin; i < end; ++i) {
-    const std::uint64_t xi = x[i];
-    const std::uint64_t yi = y[i];
-    for (int b = 0; b < 8; ++b) sum[256 * b + (xi >> (8 * b) & 255)] ^= yi;
-  }
+Block transposed(const Block& a) {
+  Block t{};
+  for (int r = 0; r < 64; ++r)
+    for (std::uint64_t bits = a[r]; bits != 0; bits &= bits - 1) t[std::countr_zero(bits)] |= std::uint64_t{1} << r;
+  return t;
 }
 
-Block fold(const InnerTable& sum) {
+void add_inner_products(const std::uint64_t* x, const std::uint64_t* y, std::size_t begin, std::size_t end,
+                        InnerTable& sum) {
+  for (std::size_t i = begin; i < end; ++i) add_inner_product(x[i], y[i], sum);
+}
+
+Block fold(InnerTable& sum) {
+  // Row 8 b + k is the sum of the entries of byte b whose bit k is set: the
+  // upper half of the entries for the top bit, then the halves added
+  // together, which leaves the same question one bit shorter.
   Block product{};
-  for (int b = 0; b < 8; ++b)
-    for (int v = 1; v < 256; ++v) {
-      const std::uint64_t y = sum[256 * b + v];
-      if (y == 0) continue;
-      for (unsigned bits = static_cast<unsigned>(v); bits != 0; bits &= bits - 1)
-        product[8 * b + std::countr_zero(bits)] ^= y;
+  for (int b = 0; b < 8; ++b) {
+    std::uint64_t* t = sum.data() + 256 * b;
+    for (int k = 7; k >= 0; --k) {
+      const int half = 1 << k;
+      std::uint64_t row = 0;
+      for (int v = 0; v < half; ++v) {
+        row ^= t[half + v];
+        t[v] ^= t[half + v];
+      }
+      product[8 * b + k] = row;
     }
+  }
   return product;
 }
 

@@ -64,7 +64,7 @@ int enough(const SparseMatrix& m) {
 std::vector<std::uint64_t> solve(const SparseMatrix& m, std::uint64_t seed, int threads) {
   if (m.rows() <= kDenseRows) return detail::dependencies_by_elimination(m);
   detail::WorkerPool pool(std::max(threads, 1));
-  detail::SparseProducts products(m, pool);
+  detail::SparseProducts products(m, pool.size());
   detail::LanczosResult best;
   for (int start = 0; start < kLanczosStarts; ++start) {
     detail::LanczosResult run = detail::block_lanczos(products, seed + static_cast<std::uint64_t>(start) * 0x9E3779B97F4A7C15u, pool);

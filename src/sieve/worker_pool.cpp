@@ -1,8 +1,32 @@
 #include "sieve/worker_pool.h"
 
+#include <chrono>
 #include <system_error>
 
 namespace arith::sieve::detail {
+
+namespace {
+
+inline void pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+// Spins until done() holds or `limit` has passed; true when it holds.
+template <class Done>
+bool spin_until(Done done, std::chrono::microseconds limit) {
+  const auto start = std::chrono::steady_clock::now();
+  for (unsigned k = 1;; ++k) {
+    if (done()) return true;
+    pause();
+    if (k % 256 == 0 && std::chrono::steady_clock::now() - start > limit) return false;
+  }
+}
+
+constexpr std::chrono::microseconds kSpin{200};
+
+}  // namespace
 
 WorkerPool::WorkerPool(int threads) {
   for (int part = 1; part < threads; ++part) {
@@ -17,9 +41,9 @@ WorkerPool::WorkerPool(int threads) {
 WorkerPool::~WorkerPool() {
   {
     std::lock_guard lock(mutex_);
-    closing_ = true;
+    closing_.store(true);
   }
-  start_.notify_all();
+  wake_.notify_all();
   for (std::thread& t : workers_) t.join();
 }
 
@@ -28,36 +52,35 @@ void WorkerPool::run(const std::function<void(int)>& task) {
     task(0);
     return;
   }
+  task_ = &task;
+  busy_.store(static_cast<int>(workers_.size()), std::memory_order_relaxed);
   {
     std::lock_guard lock(mutex_);
-    task_ = &task;
-    busy_ = static_cast<int>(workers_.size());
-    ++generation_;
+    generation_.fetch_add(1, std::memory_order_release);
+    if (sleeping_ > 0) wake_.notify_all();
   }
-  start_.notify_all();
   task(0);
-  std::unique_lock lock(mutex_);
-  done_.wait(lock, [this] { return busy_ == 0; });
+  while (!spin_until([this] { return busy_.load(std::memory_order_acquire) == 0; }, kSpin))
+    std::this_thread::yield();
   task_ = nullptr;
 }
 
 void WorkerPool::serve(int part) {
   std::size_t seen = 0;
   for (;;) {
-    const std::function<void(int)>* task;
-    {
+    const auto fresh = [&] {
+      return closing_.load(std::memory_order_relaxed) || generation_.load(std::memory_order_acquire) != seen;
+    };
+    if (!spin_until(fresh, kSpin)) {
       std::unique_lock lock(mutex_);
-      start_.wait(lock, [&] { return closing_ || generation_ != seen; });
-      if (closing_) return;
-      seen = generation_;
-      task = task_;
+      ++sleeping_;
+      wake_.wait(lock, fresh);
+      --sleeping_;
     }
-    (*task)(part);
-    {
-      std::lock_guard lock(mutex_);
-      if (--busy_ != 0) continue;
-    }
-    done_.notify_one();
+    if (closing_.load(std::memory_order_relaxed)) return;
+    seen = generation_.load(std::memory_order_acquire);
+    (*task_)(part);
+    busy_.fetch_sub(1, std::memory_order_release);
   }
 }
 
