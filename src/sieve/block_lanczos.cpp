@@ -67,7 +67,7 @@ bool choose_columns(const Block& vav, std::uint64_t previous, Block& winv, std::
 
 class Iteration {
  public:
-  Iteration(SparseProducts& products, WorkerPool& pool, std::uint64_t seed)
+  Iteration(const SparseProducts& products, WorkerPool& pool, std::uint64_t seed)
       : products_(products), pool_(pool), n_(products.rows()), y_(n_), v0_(n_), v_(n_), v1_(n_), v2_(n_),
         av_(n_), x_(n_), scratch_(products.columns()), sums_(static_cast<std::size_t>(pool.size())) {
     for (std::size_t i = 0; i < n_; ++i) y_[i] = mix(seed ^ mix(i));
@@ -207,7 +207,7 @@ class Iteration {
     std::swap(v1_, v_);   // v_ holds V_{i+1}, v1_ holds V_i
   }
 
-  SparseProducts& products_;
+  const SparseProducts& products_;
   WorkerPool& pool_;
   std::size_t n_;
   std::vector<std::uint64_t> y_, v0_, v_, v1_, v2_, av_, x_;
@@ -221,7 +221,7 @@ class Iteration {
 
 }  // namespace
 
-LanczosResult block_lanczos(SparseProducts& products, std::uint64_t seed, WorkerPool& pool) {
+LanczosResult block_lanczos(const SparseProducts& products, std::uint64_t seed, WorkerPool& pool) {
   Iteration iteration(products, pool, seed);
   const bool clean = iteration.run();
   LanczosResult result = iteration.dependencies();

@@ -20,6 +20,6 @@ struct LanczosResult {
 
 // The vectors come from the start chosen by `seed`; an unlucky start can end
 // the iteration early (too few vectors), and another seed then does better.
-LanczosResult block_lanczos(SparseProducts& products, std::uint64_t seed, WorkerPool& pool);
+LanczosResult block_lanczos(const SparseProducts& products, std::uint64_t seed, WorkerPool& pool);
 
 }  // namespace arith::sieve::detail

@@ -26,8 +26,10 @@ namespace {
 constexpr std::size_t kSpareRows = 128;
 // Up to this many rows (after the filter) dense elimination is the faster.
 constexpr std::size_t kDenseRows = 1000;
-// Starts of block Lanczos tried before the best of them is taken.
+// Starts of block Lanczos tried before the best of them is taken, and up to
+// how many rows elimination then takes over.
 constexpr int kLanczosStarts = 4;
+constexpr std::size_t kDenseFallbackRows = 4000;
 
 void check_shape(const SparseMatrix& m) {
   if (m.offsets.empty() || m.offsets.front() != 0 || m.offsets.back() != m.columns.size())
@@ -53,9 +55,9 @@ void keep_true_dependencies(const SparseMatrix& m, std::vector<std::uint64_t>& d
   for (std::uint64_t& d : dependencies) d &= ~broken;
 }
 
-// How many of the dependencies a run of block Lanczos brings are enough
-// not to try another start: nearly a block where the rows exceed the
-// columns by more than a block, else what the excess promises.
+// How many dependencies make a run of block Lanczos good enough not to try
+// another start: nearly a block where the rows exceed the columns by more
+// than that, else what the excess promises (there may be more).
 int enough(const SparseMatrix& m) {
   const std::size_t excess = m.rows() > m.column_count ? m.rows() - m.column_count : 0;
   return static_cast<int>(std::min<std::size_t>(excess, 48));
@@ -64,14 +66,17 @@ int enough(const SparseMatrix& m) {
 std::vector<std::uint64_t> solve(const SparseMatrix& m, std::uint64_t seed, int threads) {
   if (m.rows() <= kDenseRows) return detail::dependencies_by_elimination(m);
   detail::WorkerPool pool(std::max(threads, 1));
-  detail::SparseProducts products(m, pool.size());
+  const detail::SparseProducts products(m, pool.size());
   detail::LanczosResult best;
   for (int start = 0; start < kLanczosStarts; ++start) {
-    detail::LanczosResult run = detail::block_lanczos(products, seed + static_cast<std::uint64_t>(start) * 0x9E3779B97F4A7C15u, pool);
-    if (run.count > best.count) best = std::move(run);
-    if (best.count >= enough(m)) break;
+    const std::uint64_t start_seed = seed + static_cast<std::uint64_t>(start) * 0x9E3779B97F4A7C15u;
+    detail::LanczosResult run = detail::block_lanczos(products, start_seed, pool);
+    const bool good = run.ended_cleanly && run.count >= enough(m);
+    if (run.count > best.count || best.dependencies.empty()) best = std::move(run);
+    if (good) return best.dependencies;
   }
-  if (best.dependencies.empty()) best.dependencies.assign(m.rows(), 0);
+  // Every start was unlucky: what elimination finds, where that is cheap.
+  if (m.rows() <= kDenseFallbackRows) return detail::dependencies_by_elimination(m);
   return best.dependencies;
 }
 

@@ -1,7 +1,8 @@
 #include "sieve/worker_pool.h"
 
+#include <algorithm>
 #include <chrono>
-#include <system_error>
+#include <exception>
 
 namespace arith::sieve::detail {
 
@@ -29,10 +30,11 @@ constexpr std::chrono::microseconds kSpin{200};
 }  // namespace
 
 WorkerPool::WorkerPool(int threads) {
+  workers_.reserve(static_cast<std::size_t>(std::max(threads, 1) - 1));
   for (int part = 1; part < threads; ++part) {
     try {
       workers_.emplace_back([this, part] { serve(part); });
-    } catch (const std::system_error&) {
+    } catch (const std::exception&) {
       break;  // the threads started so far do the work
     }
   }

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <ostream>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -28,8 +30,10 @@ void add(SparseMatrix& m, std::vector<std::uint32_t> row) {
 
 // Rows of `weight` distinct columns each, column j drawn with a probability
 // falling as 1 / (j + 1) when `skewed` (the small primes of a factor base
-// divide most relations), uniformly otherwise.
-SparseMatrix random_matrix(std::size_t rows, std::uint32_t columns, int weight, bool skewed, std::uint64_t seed) {
+// divide most relations), uniformly otherwise; then `planted` rows that are
+// each the sum of two of those, a dependency each.
+SparseMatrix random_matrix(std::size_t rows, std::uint32_t columns, int weight, bool skewed, std::uint64_t seed,
+                           std::size_t planted = 0) {
   std::mt19937_64 rng(seed);
   std::uniform_real_distribution<double> unit(0.0, 1.0);
   SparseMatrix m;
@@ -42,6 +46,14 @@ SparseMatrix random_matrix(std::size_t rows, std::uint32_t columns, int weight, 
       row.insert(std::min(j, columns - 1));
     }
     add(m, {row.begin(), row.end()});
+  }
+  for (std::size_t k = 0; k < planted; ++k) {
+    const std::size_t a = rng() % rows, b = (a + 1 + rng() % (rows - 1)) % rows;
+    std::vector<std::uint32_t> sum;
+    std::set_symmetric_difference(m.columns.begin() + m.offsets[a], m.columns.begin() + m.offsets[a + 1],
+                                  m.columns.begin() + m.offsets[b], m.columns.begin() + m.offsets[b + 1],
+                                  std::back_inserter(sum));
+    add(m, sum);
   }
   return m;
 }
@@ -104,6 +116,8 @@ struct Shape {
   std::uint32_t columns;
   int weight;
   bool skewed;
+  std::size_t planted;
+  friend void PrintTo(const Shape& shape, std::ostream* out) { *out << shape.name; }
 };
 
 class RandomMatrices : public ::testing::TestWithParam<Shape> {};
@@ -115,7 +129,7 @@ class RandomMatrices : public ::testing::TestWithParam<Shape> {};
 TEST_P(RandomMatrices, EveryDependencyChecksAndEnoughComeBack) {
   const Shape& shape = GetParam();
   for (std::uint64_t seed = 1; seed <= 2; ++seed) {
-    const SparseMatrix m = random_matrix(shape.rows, shape.columns, shape.weight, shape.skewed, seed);
+    const SparseMatrix m = random_matrix(shape.rows, shape.columns, shape.weight, shape.skewed, seed, shape.planted);
     const std::size_t nullity = m.rows() - matrix_rank(m);
     const std::vector<std::uint64_t> found = find_dependencies(m, seed);
     const std::size_t independent = checked_dependencies(m, found);
@@ -129,10 +143,12 @@ TEST_P(RandomMatrices, EveryDependencyChecksAndEnoughComeBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, RandomMatrices,
-    ::testing::Values(Shape{"tiny", 12, 10, 3, false}, Shape{"small_square", 300, 300, 8, false},
-                      Shape{"small_excess", 400, 300, 10, true}, Shape{"fewer_rows", 200, 400, 5, false},
-                      Shape{"sieve_like", 3200, 3000, 20, true}, Shape{"sieve_like_wide_excess", 6000, 5000, 25, true},
-                      Shape{"uniform_dense", 1100, 1000, 60, false}),
+    ::testing::Values(Shape{"tiny", 12, 10, 3, false, 0}, Shape{"small_square", 300, 300, 8, false, 0},
+                      Shape{"small_excess", 400, 300, 10, true, 0}, Shape{"fewer_rows", 200, 400, 5, false, 3},
+                      Shape{"sieve_like", 3200, 3000, 20, true, 0},
+                      Shape{"sieve_like_wide_excess", 6000, 5000, 25, true, 0},
+                      Shape{"uniform_dense", 1100, 1000, 60, false, 0},
+                      Shape{"large_fewer_rows_planted", 2500, 3000, 12, false, 20}),
     [](const ::testing::TestParamInfo<Shape>& info) { return info.param.name; });
 
 // A matrix whose dependencies are known: independent rows (a unit matrix),
