@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -97,18 +96,10 @@ Measure measure(const SparseMatrix& m, int threads, std::uint64_t seed) {
   return {seconds, peak_known && before >= 0 && peak >= 0 ? peak - before : -1, dependencies_in(found)};
 }
 
-std::vector<int> numbers_of(const std::string& list) {
-  std::vector<int> v;
-  std::istringstream in(list);
-  std::string item;
-  while (std::getline(in, item, ',')) v.push_back(std::stoi(item));
-  return v;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<int> digits = numbers_of(bench::take_option(argc, argv, "--digits=", "60,80,100"));
+  const std::vector<int> digits = bench::numbers_of(bench::take_option(argc, argv, "--digits=", "60,80,100"));
   const int rounds = std::max(1, std::stoi(bench::take_option(argc, argv, "--rounds=", "3")));
   const int threads = std::max(1, std::stoi(bench::take_option(argc, argv, "--threads=", "8")));
   if (argc > 1) {

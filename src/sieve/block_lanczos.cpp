@@ -32,33 +32,32 @@ bool choose_columns(const Block& vav, std::uint64_t previous, Block& winv, std::
     if ((previous >> c & 1) == 0) order[n++] = c;
   for (int c = 0; c < 64; ++c)
     if ((previous >> c & 1) != 0) order[n++] = c;
+  // Brings to row order[j] a row among order[j..] with bit c = order[j] set
+  // in the chosen half, and clears that bit in every other row.
+  const auto pivot = [&](int j, const Block& half) {
+    const int c = order[j];
+    int k = j;
+    while (k < 64 && (half[order[k]] >> c & 1) == 0) ++k;
+    if (k == 64) return false;
+    std::swap(left[c], left[order[k]]);
+    std::swap(right[c], right[order[k]]);
+    for (int r = 0; r < 64; ++r)
+      if (r != c && (half[r] >> c & 1) != 0) {
+        left[r] ^= left[c];
+        right[r] ^= right[c];
+      }
+    return true;
+  };
   mask = 0;
   for (int j = 0; j < 64; ++j) {
     const int c = order[j];
-    int k = j;
-    while (k < 64 && (left[order[k]] >> c & 1) == 0) ++k;
-    if (k < 64) {
-      std::swap(left[c], left[order[k]]);
-      std::swap(right[c], right[order[k]]);
-      for (int r = 0; r < 64; ++r)
-        if (r != c && (left[r] >> c & 1) != 0) {
-          left[r] ^= left[c];
-          right[r] ^= right[c];
-        }
+    if (pivot(j, left)) {
       mask |= std::uint64_t{1} << c;
-    } else {
-      k = j;
-      while (k < 64 && (right[order[k]] >> c & 1) == 0) ++k;
-      if (k == 64) return false;
-      std::swap(left[c], left[order[k]]);
-      std::swap(right[c], right[order[k]]);
-      for (int r = 0; r < 64; ++r)
-        if (r != c && (right[r] >> c & 1) != 0) {
-          left[r] ^= left[c];
-          right[r] ^= right[c];
-        }
+    } else if (pivot(j, right)) {
       left[c] = 0;
       right[c] = 0;
+    } else {
+      return false;
     }
   }
   winv = right;
