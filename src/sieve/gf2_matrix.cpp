@@ -87,7 +87,8 @@ std::vector<std::uint64_t> find_dependencies(const SparseMatrix& m, std::uint64_
   const detail::FilteredMatrix filtered = detail::filter(m, kSpareRows);
   const std::vector<std::uint64_t> found = solve(filtered.matrix, seed, threads);
   std::vector<std::uint64_t> dependencies(m.rows(), 0);
-  for (std::size_t i = 0; i < found.size(); ++i) dependencies[filtered.row_index[i]] = found[i];
+  for (std::size_t i = 0; i < m.rows(); ++i)
+    if (filtered.row_of[i] < found.size()) dependencies[i] = found[filtered.row_of[i]];
   keep_true_dependencies(m, dependencies);
   return dependencies;
 }
