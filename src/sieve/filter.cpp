@@ -46,6 +46,7 @@ class Pruning {
     for (std::size_t i = 0; i < m.rows(); ++i)
       for (std::size_t k = begin_[i]; k < end_[i]; ++k) column_rows_[fill[entries_[k]]++] = static_cast<std::uint32_t>(i);
     rows_left_ = m.rows();
+    live_entries_ = entries_.size();
     for (std::uint32_t c = 0; c < column_count; ++c) {
       if (count_[c] != 0) ++columns_left_;
       counted(c);
@@ -147,6 +148,7 @@ class Pruning {
   void remove_row(std::uint32_t i) {
     alive_[i] = 0;
     --rows_left_;
+    live_entries_ -= end_[i] - begin_[i];
     for (std::size_t k = begin_[i]; k < end_[i]; ++k) {
       const std::uint32_t c = entries_[k];
       if (--count_[c] == 0) --columns_left_;
@@ -167,12 +169,34 @@ class Pruning {
       counted(c);
     }
     both_.clear();
+    live_entries_ -= (end_[a] - begin_[a]) + (end_[b] - begin_[b]) - sum_.size();
     begin_[a] = entries_.size();
     entries_.insert(entries_.end(), sum_.begin(), sum_.end());
     end_[a] = entries_.size();
     alive_[b] = 0;
     parent_[b] = a;
     --rows_left_;
+    if (entries_.size() > 2 * live_entries_ + 4096) compact();
+  }
+
+  // Drops the entries of the rows gone and of the rows merged before:
+  // the sums of a long run of merges must not pile up.
+  void compact() {
+    std::vector<std::uint32_t> order;
+    order.reserve(rows_left_);
+    for (std::size_t i = 0; i < alive_.size(); ++i)
+      if (alive_[i] != 0) order.push_back(static_cast<std::uint32_t>(i));
+    // In the order of their places, so that each moves down over nothing
+    // still to be moved.
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return begin_[a] < begin_[b]; });
+    std::size_t to = 0;
+    for (const std::uint32_t i : order) {
+      const std::size_t from = begin_[i];
+      begin_[i] = to;
+      for (std::size_t k = from; k < end_[i]; ++k) entries_[to++] = entries_[k];
+      end_[i] = to;
+    }
+    entries_.resize(to);
   }
 
   std::vector<std::uint32_t> entries_;    // the columns of every row, renumbered densely
@@ -186,6 +210,7 @@ class Pruning {
   std::vector<std::uint32_t> sum_, both_;
   std::size_t rows_left_ = 0;
   std::size_t columns_left_ = 0;
+  std::size_t live_entries_ = 0;  // of the live rows
 };
 
 }  // namespace

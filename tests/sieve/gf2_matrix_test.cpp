@@ -172,6 +172,7 @@ TEST(Dependencies, DegenerateMatrices) {
     const char* name;
     SparseMatrix m;
     std::size_t expected;
+    bool at_least = false;  // where block Lanczos may bring a few less than a block
   };
   std::vector<Case> cases;
   cases.push_back({"no rows", SparseMatrix{}, 0});
@@ -186,6 +187,47 @@ TEST(Dependencies, DegenerateMatrices) {
     m.column_count = 1000;
     for (std::uint32_t j = 0; j < 200; ++j) add(m, {j, j + 1});
     cases.push_back({"a chain, fewer rows than columns", m, 0});
+  }
+  {
+    SparseMatrix m;
+    m.column_count = 5000;
+    for (std::uint32_t j = 0; j < 5000; ++j) add(m, {j, (j + 1) % 5000});
+    cases.push_back({"a cycle: every column of two rows, all rows in one dependency", m, 1});
+  }
+  {
+    // Each merge down the chain carries the heavy row's thousand columns.
+    SparseMatrix m;
+    const std::uint32_t n = 20000;
+    m.column_count = n + 1000;
+    std::vector<std::uint32_t> heavy(1000);
+    for (std::uint32_t k = 0; k < 1000; ++k) heavy[k] = n + k;
+    std::vector<std::uint32_t> first{0};
+    first.insert(first.end(), heavy.begin(), heavy.end());
+    add(m, first);
+    for (std::uint32_t j = 1; j < n; ++j) add(m, {j - 1, j});
+    std::vector<std::uint32_t> last{n - 1};
+    last.insert(last.end(), heavy.begin(), heavy.end());
+    add(m, last);
+    cases.push_back({"a heavy row at each end of a long chain", m, 1});
+  }
+  {
+    // Row 0 merges first with the long last row through the last column;
+    // the long cycle's merges then pile up sums until they are compacted,
+    // which moves row 0's sum to the front, over the rows after it.
+    SparseMatrix m = random_matrix(2000, 1000, 10, false, 3);
+    const std::uint32_t cycle = 20000, last = 1000 + cycle;
+    m.column_count = last + 1;
+    SparseMatrix shaped;
+    shaped.column_count = m.column_count;
+    add(shaped, {0, last});
+    for (std::size_t i = 0; i < m.rows(); ++i)
+      add(shaped, {m.columns.begin() + m.offsets[i], m.columns.begin() + m.offsets[i + 1]});
+    std::vector<std::uint32_t> wide(1000);
+    for (std::uint32_t k = 0; k < 1000; ++k) wide[k] = k;
+    wide.push_back(last);
+    add(shaped, wide);
+    for (std::uint32_t j = 0; j < cycle; ++j) add(shaped, {1000 + j, 1000 + (j + 1) % cycle});
+    cases.push_back({"merged rows moved when the merges' sums are compacted", shaped, 32, true});
   }
   {
     SparseMatrix m;
@@ -213,8 +255,14 @@ TEST(Dependencies, DegenerateMatrices) {
     add(m, {7, 3'999'999'999u});
     cases.push_back({"a huge column count", m, 1});
   }
-  for (const Case& c : cases)
-    EXPECT_EQ(checked_dependencies(c.m, find_dependencies(c.m, 1)), c.expected) << c.name;
+  for (const Case& c : cases) {
+    const std::size_t found = checked_dependencies(c.m, find_dependencies(c.m, 1));
+    if (c.at_least) {
+      EXPECT_GE(found, c.expected) << c.name;
+    } else {
+      EXPECT_EQ(found, c.expected) << c.name;
+    }
+  }
 }
 
 // The threads share out the work, never the answer.
