@@ -33,7 +33,7 @@ suite release "" "" -DCMAKE_BUILD_TYPE=Release
 # show that they work; no time is judged here.
 echo "=== benchmarks (one brief run each) ==="
 cmake -S . -B build/release -DSEQAUDIT_BENCH=ON
-cmake --build build/release -j "${jobs}" --target bench_arith bench_audit bench_ecm bench_collection bench_text bench_merges bench_seqgen_effort bench_gf2
+cmake --build build/release -j "${jobs}" --target bench_arith bench_audit bench_ecm bench_collection bench_text bench_merges bench_seqgen_effort bench_gf2 bench_factor
 build/release/bench/bench_arith --rounds=5 --batch_ms=1
 build/release/bench/bench_audit --benchmark_min_time=0.01 --rounds=3
 build/release/bench/bench_ecm --benchmark_min_time=0.01
@@ -42,13 +42,14 @@ build/release/bench/bench_text --rounds=1
 build/release/bench/bench_merges --rounds=1 --sequences=200 --terms=700
 build/release/bench/bench_seqgen_effort --digits 20 --rounds 1 --effort 10
 build/release/bench/bench_gf2 --digits=60 --rounds=1 --threads=4
+build/release/bench/bench_factor --digits 40 --numbers 1
 
 suite sanitize "" "" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSEQAUDIT_SANITIZE=ON
 
 # Only the tests that run on threads of their own: two audits at once on two
-# threads, two runs of seqaudit at once in one process, and the sieve's
-# linear algebra on four threads.
-suite tsan "test_audit test_seqaudit test_sieve" "TwoAudits|TwoAtOnce|OneThreadAndOnFour" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSEQAUDIT_TSAN=ON
+# threads, two runs of seqaudit at once in one process, the sieve's linear
+# algebra on four threads, and the sieve itself on several.
+suite tsan "test_audit test_seqaudit test_sieve" "TwoAudits|TwoAtOnce|OneThreadAndOnFour|DoNotDependOnTheThreads" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSEQAUDIT_TSAN=ON
 
 # The fuzz targets (one per fuzz/*.cpp), built with clang's libFuzzer under
 # AddressSanitizer and UndefinedBehaviorSanitizer, each run for a bounded time

@@ -50,6 +50,9 @@ void complete_setup(Setup& s) {
   std::uint32_t medium_bound = kBlock;
   if (const char* e = std::getenv("SIQS_MEDIUM")) medium_bound = static_cast<std::uint32_t>(std::atoi(e));  // TUNING
   s.medium_end = std::min(size, index_at_least(fb, medium_bound));
+  std::uint32_t split_bound = kBlock / 4;
+  if (const char* e = std::getenv("SIQS_SPLIT")) split_bound = static_cast<std::uint32_t>(std::atoi(e));  // TUNING
+  s.split_end = std::max(s.small_end, std::min(s.medium_end, index_at_least(fb, split_bound)));
   s.multiplier_primes.clear();
   for (int i = 2; i < size; ++i)
     if (fb.root[i] == 0) s.multiplier_primes.push_back(i);
@@ -109,7 +112,8 @@ SieveWorker::SieveWorker(const Setup& setup)
       root2_(static_cast<std::size_t>(size_) + 8, 0),
       next1_(static_cast<std::size_t>(size_), 0),
       next2_(static_cast<std::size_t>(size_), 0),
-      bucket_fill_(static_cast<std::size_t>(setup.par.blocks), 0) {
+      bucket_fill_(static_cast<std::size_t>(setup.par.blocks), 0),
+      sieve_(setup.interval) {
   // Each root hits a block at most ceil(block / p) times.
   // One more for the write that the branch-free fill makes and does not count.
   bucket_room_ = 1;
@@ -264,14 +268,18 @@ void SieveWorker::sieve_polynomial() {
       fill[b] += in ? 1 : 0;
     }
   }
-  for (int i = s_.small_end; i < s_.medium_end; ++i) {
+  for (int i = s_.small_end; i < s_.split_end; ++i) {
     next1_[i] = root1_[i];
     next2_[i] = root2_[i];
   }
   const std::uint8_t* logp = logp_.data();
-  for (std::uint32_t block = 0; block < static_cast<std::uint32_t>(s_.par.blocks); ++block) {
-    std::memset(sieve_, s_.start, kBlock);
-    for (int i = s_.small_end; i < s_.medium_end; ++i) {
+  std::uint8_t* sieve = sieve_.data();
+  std::memset(sieve, s_.start, interval);
+  // The primes with many hits a block, block by block in the first-level
+  // cache.
+  for (std::uint32_t block = 0; block < blocks; ++block) {
+    std::uint8_t* at = sieve + block * kBlock;
+    for (int i = s_.small_end; i < s_.split_end; ++i) {
       const std::uint8_t lp = logp[i];
       if (lp == 0) continue;
       const std::uint32_t p = prime[i];
@@ -280,31 +288,44 @@ void SieveWorker::sieve_polynomial() {
       if (a > b) std::swap(a, b);
       // Both roots a stride apart while the further one is in the block.
       while (b < kBlock) {
-        sieve_[a] += lp;
-        sieve_[b] += lp;
+        at[a] += lp;
+        at[b] += lp;
         a += p;
         b += p;
       }
       if (a < kBlock) {
-        sieve_[a] += lp;
+        at[a] += lp;
         a += p;
       }
       next1_[i] = a - kBlock;
       next2_[i] = b - kBlock;
     }
+  }
+  // Those with a few hits a block over the whole interval at once, which
+  // the second-level cache holds: one loop a root instead of one a block.
+  for (int i = s_.split_end; i < s_.medium_end; ++i) {
+    const std::uint8_t lp = logp[i];
+    if (lp == 0) continue;
+    const std::uint32_t p = prime[i];
+    for (std::uint32_t pos = root1_[i]; pos < interval; pos += p) sieve[pos] += lp;
+    for (std::uint32_t pos = root2_[i]; pos < interval; pos += p) sieve[pos] += lp;
+  }
+  for (std::uint32_t block = 0; block < blocks; ++block) {
+    std::uint8_t* at = sieve + block * kBlock;
     const std::uint32_t* hits_of_block = bucket + block * room;
     for (std::uint32_t k = 0; k < fill[block]; ++k) {
       const std::uint32_t e = hits_of_block[k];
-      sieve_[e & (kBlock - 1)] += logp[e >> kBlockBits];
+      at[e & (kBlock - 1)] += logp[e >> kBlockBits];
     }
-    const std::uint64_t* words = reinterpret_cast<const std::uint64_t*>(sieve_);
-    for (std::uint32_t k = 0; k < kBlock / 8; ++k) {
-      std::uint64_t hits = words[k] & 0x8080808080808080u;
-      while (hits != 0) {
-        const int bit = std::countr_zero(hits);
-        hits &= hits - 1;
-        candidate(block, 8 * k + static_cast<std::uint32_t>(bit / 8));
-      }
+  }
+  const std::uint64_t* words = reinterpret_cast<const std::uint64_t*>(sieve);
+  for (std::uint32_t k = 0; k < interval / 8; ++k) {
+    std::uint64_t hits = words[k] & 0x8080808080808080u;
+    while (hits != 0) {
+      const int bit = std::countr_zero(hits);
+      hits &= hits - 1;
+      const std::uint32_t j = 8 * k + static_cast<std::uint32_t>(bit / 8);
+      candidate(j >> kBlockBits, j & (kBlock - 1));
     }
   }
 }

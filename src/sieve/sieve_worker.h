@@ -28,6 +28,7 @@ struct Setup {
   std::vector<std::uint8_t> logp;
   std::uint8_t start = 0;      // the byte each sieve position starts from
   int small_end = 2;           // entries 2 .. small_end - 1 are not sieved
+  int split_end = 2;           // entries from here on are sieved over the whole interval
   int medium_end = 2;          // entries from here on are sieved by buckets
   std::uint64_t large1 = 0;    // bound of a single large prime
   std::uint64_t large2 = 0;    // bound of a product of two
@@ -104,7 +105,7 @@ class SieveWorker {
   std::vector<std::uint32_t> buckets_;
   std::vector<std::uint32_t> bucket_fill_;
   std::size_t bucket_room_ = 0;
-  alignas(64) std::uint8_t sieve_[kBlock];
+  std::vector<std::uint8_t> sieve_;  // the whole interval, a few blocks
   std::vector<Found> found_;
   std::vector<std::uint32_t> factors_;
   std::uint64_t polynomials_ = 0;
