@@ -318,22 +318,34 @@ void SieveWorker::sieve_polynomial() {
       at[e & (kBlock - 1)] += logp[e >> kBlockBits];
     }
   }
+  candidates_at_.clear();
   const std::uint64_t* words = reinterpret_cast<const std::uint64_t*>(sieve);
   for (std::uint32_t k = 0; k < interval / 8; ++k) {
     std::uint64_t hits = words[k] & 0x8080808080808080u;
     while (hits != 0) {
       const int bit = std::countr_zero(hits);
       hits &= hits - 1;
-      const std::uint32_t j = 8 * k + static_cast<std::uint32_t>(bit / 8);
-      candidate(j >> kBlockBits, j & (kBlock - 1));
+      candidates_at_.push_back(8 * k + static_cast<std::uint32_t>(bit / 8));
     }
   }
+  if (candidates_at_.empty()) return;
+  // Which of the bucket's primes hit a candidate: the buckets read once,
+  // each hit on a position the sieve marked kept.
+  hits_.clear();
+  for (std::uint32_t block = 0; block < blocks; ++block) {
+    const std::uint8_t* at = sieve + block * kBlock;
+    const std::uint32_t* hits_of_block = bucket + block * room;
+    for (std::uint32_t k = 0; k < fill[block]; ++k) {
+      const std::uint32_t e = hits_of_block[k];
+      if ((at[e & (kBlock - 1)] & 0x80) != 0) hits_.push_back({block * kBlock + (e & (kBlock - 1)), e >> kBlockBits});
+    }
+  }
+  for (std::uint32_t j : candidates_at_) candidate(j);
 }
 
-void SieveWorker::candidate(std::uint32_t block, std::uint32_t offset) {
+void SieveWorker::candidate(std::uint32_t j) {
   const FactorBase& fb = s_.fb;
   ++candidates_;
-  const std::uint32_t j = block * kBlock + offset;
   const std::int64_t x = static_cast<std::int64_t>(j) - s_.half;
   Words y;
   mul_small(a_, x, y);
@@ -406,9 +418,8 @@ void SieveWorker::candidate(std::uint32_t block, std::uint32_t offset) {
   }
   for (int i : q_) divide_out(i);
   for (int i : s_.multiplier_primes) divide_out(i);
-  const std::uint32_t* hits_of_block = &buckets_[block * bucket_room_];
-  for (std::uint32_t k = 0; k < bucket_fill_[block]; ++k)
-    if ((hits_of_block[k] & (kBlock - 1)) == offset) divide_out(static_cast<int>(hits_of_block[k] >> kBlockBits));
+  for (const Hit& h : hits_)
+    if (h.position == j) divide_out(static_cast<int>(h.index));
   if (n > 1) return;
   const std::uint64_t rest = w[0];
   std::uint64_t l1 = 1;

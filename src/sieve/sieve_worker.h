@@ -83,7 +83,7 @@ class SieveWorker {
   bool start_family(std::uint64_t index);
   void next_polynomial(std::uint32_t i);
   void sieve_polynomial();
-  void candidate(std::uint32_t block, std::uint32_t offset);
+  void candidate(std::uint32_t j);
 
   const Setup& s_;
   int size_;
@@ -106,6 +106,12 @@ class SieveWorker {
   std::vector<std::uint32_t> bucket_fill_;
   std::size_t bucket_room_ = 0;
   std::vector<std::uint8_t> sieve_;  // the whole interval, a few blocks
+  std::vector<std::uint32_t> candidates_at_;
+  struct Hit {
+    std::uint32_t position;
+    std::uint32_t index;
+  };
+  std::vector<Hit> hits_;  // the bucket's primes at the candidates
   std::vector<Found> found_;
   std::vector<std::uint32_t> factors_;
   std::uint64_t polynomials_ = 0;
