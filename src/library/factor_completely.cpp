@@ -39,13 +39,14 @@ constexpr int kLevelCount = sizeof kLevels / sizeof kLevels[0];
 
 constexpr long kRhoSteps = 1L << 15;
 // The sizes of composite part that the quadratic sieve splits faster than
-// the curves find a factor of a third of its digits (bench/README.md), and
-// its expected time on one core of this project's machine at the smallest,
-// growing tenfold every kSieveDecade digits.
+// the curves (from 30 digits on, measured with products of two equal
+// primes: bench/README.md), and its expected time on one core of this
+// project's machine at the smallest, growing tenfold every kSieveDecade
+// digits (0.007 s at 30 digits to about 240 s at 80).
 constexpr int kSieveFromDigits = 30;
 constexpr int kSieveToDigits = 100;
 constexpr double kSieveSecondsAtFrom = 0.007;
-constexpr double kSieveDecade = 10.0;
+constexpr double kSieveDecade = 11.0;
 constexpr int kTrialLimit = 1000;
 // Parts pending at once: each is above kTrialLimit and their product is at
 // most nn, below 2^784.

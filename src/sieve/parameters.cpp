@@ -1,6 +1,4 @@
 #include "sieve/parameters.h"
-#include <cstdio>
-#include <cstdlib>
 
 namespace arith::sieve {
 
@@ -47,11 +45,6 @@ Parameters parameters_for(int digits) {
   p.double_large = t < 0.5 ? a.p.double_large : b.p.double_large;
   p.double_exponent = mix(a.p.double_exponent, b.p.double_exponent);
   p.threshold_slack = mix(a.p.threshold_slack, b.p.threshold_slack);
-  if (const char* e = std::getenv("SIQS_PARAMS")) {  // TUNING
-    int dl = 0;
-    std::sscanf(e, "%d,%d,%lf,%d,%lf,%lf", &p.primes, &p.blocks, &p.large_factor, &dl, &p.double_exponent, &p.threshold_slack);
-    p.double_large = dl != 0;
-  }
   return p;
 }
 

@@ -7,8 +7,6 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -44,8 +42,6 @@ struct Shared {
   std::atomic<bool> done{false};
   std::atomic<std::uint64_t> next_family{0};
   std::atomic<bool> out_of_memory{false};
-  std::atomic<std::uint64_t> polynomials{0};
-  std::atomic<std::uint64_t> candidates{0};
 };
 
 void sieve_until_done(const Setup& setup, Shared& shared) {
@@ -65,8 +61,6 @@ void sieve_until_done(const Setup& setup, Shared& shared) {
         }
       });
     }
-    shared.polynomials += worker->polynomials();
-    shared.candidates += worker->candidates();
   } catch (const std::bad_alloc&) {
     std::lock_guard lock(shared.mutex);
     shared.out_of_memory = true;
@@ -188,19 +182,10 @@ SieveEnd run_sieve(const word* n, const FactorWatch& watch, big* parts, int* cou
     if (end != SieveEnd::split) return end;
     tell(std::chrono::duration<double>(Clock::now() - start).count());
 
-    const double sieved = std::chrono::duration<double>(Clock::now() - start).count();
     const auto rows = shared.relations.combinations();
     const SparseMatrix m = matrix_of(shared.relations, rows, setup->fb.size());
     const std::vector<std::uint64_t> dependencies = find_dependencies(m, watch.seed, threads);
-    const double solved = std::chrono::duration<double>(Clock::now() - start).count();
     const std::vector<Part> found = split_by_dependencies(n, setup->fb, shared.relations, rows, dependencies);
-    if (std::getenv("SIQS_STATS")) {  // TUNING
-      std::fprintf(stderr, "fb %d pmax %u M %u s %d thr %d k %u | full %zu partial %zu cycles %zu | polys %lu cand %lu | sieve %.3f matrix %.3f sqrt %.3f | mem %zu MB\n",
-                   setup->fb.size(), setup->fb.largest(), setup->half, setup->a_primes, 128 - setup->start, k,
-                   shared.relations.full(), shared.relations.partial(), shared.relations.cycles(),
-                   (unsigned long)shared.polynomials.load(), (unsigned long)shared.candidates.load(), sieved, solved - sieved,
-                   std::chrono::duration<double>(Clock::now() - start).count() - solved, shared.relations.bytes() >> 20);
-    }
     if (found.size() >= 2) {
       // More parts than room: the last ones multiplied together again.
       const std::size_t kept = std::min<std::size_t>(found.size(), kSieveParts);

@@ -4,7 +4,6 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <cstdlib>
 
 #include "kernel/digits.h"
 #include "sieve/small_modular.h"
@@ -17,6 +16,9 @@ namespace {
 // most and tell the least; the threshold is lowered by what they give on
 // average instead.
 constexpr std::uint32_t kSmallPrimeBound = 40;
+// Primes from here to the block size hit a block a few times: sieved over
+// the whole interval at once, one loop a root rather than one a block.
+constexpr std::uint32_t kWholeIntervalBound = 8192;
 
 std::uint64_t splitmix(std::uint64_t& state) {
   std::uint64_t z = (state += 0x9E3779B97F4A7C15u);
@@ -44,15 +46,9 @@ void complete_setup(Setup& s) {
   // The largest |Q(x)| on the interval, M sqrt(kN / 2), at its ends and middle.
   const double q_bits = half_bits + (kn_bits - 1) / 2;
 
-  std::uint32_t small_bound = kSmallPrimeBound;
-  if (const char* e = std::getenv("SIQS_SMALL")) small_bound = static_cast<std::uint32_t>(std::atoi(e));  // TUNING
-  s.small_end = std::max(2, index_at_least(fb, small_bound));
-  std::uint32_t medium_bound = kBlock;
-  if (const char* e = std::getenv("SIQS_MEDIUM")) medium_bound = static_cast<std::uint32_t>(std::atoi(e));  // TUNING
-  s.medium_end = std::min(size, index_at_least(fb, medium_bound));
-  std::uint32_t split_bound = kBlock / 4;
-  if (const char* e = std::getenv("SIQS_SPLIT")) split_bound = static_cast<std::uint32_t>(std::atoi(e));  // TUNING
-  s.split_end = std::max(s.small_end, std::min(s.medium_end, index_at_least(fb, split_bound)));
+  s.small_end = std::max(2, index_at_least(fb, kSmallPrimeBound));
+  s.medium_end = std::min(size, index_at_least(fb, kBlock));
+  s.split_end = std::max(s.small_end, std::min(s.medium_end, index_at_least(fb, kWholeIntervalBound)));
   s.multiplier_primes.clear();
   for (int i = 2; i < size; ++i)
     if (fb.root[i] == 0) s.multiplier_primes.push_back(i);
@@ -236,7 +232,6 @@ void SieveWorker::next_polynomial(std::uint32_t i) {
 }
 
 void SieveWorker::sieve_polynomial() {
-  ++polynomials_;
   const std::uint32_t* prime = s_.fb.prime.data();
   const std::uint32_t interval = s_.interval;
   std::uint32_t* bucket = buckets_.data();
@@ -345,7 +340,6 @@ void SieveWorker::sieve_polynomial() {
 
 void SieveWorker::candidate(std::uint32_t j) {
   const FactorBase& fb = s_.fb;
-  ++candidates_;
   const std::int64_t x = static_cast<std::int64_t>(j) - s_.half;
   Words y;
   mul_small(a_, x, y);

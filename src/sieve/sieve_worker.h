@@ -76,8 +76,6 @@ class SieveWorker {
       take(found_);
     }
   }
-  std::uint64_t polynomials() const { return polynomials_; }
-  std::uint64_t candidates() const { return candidates_; }
 
  private:
   bool start_family(std::uint64_t index);
@@ -114,8 +112,6 @@ class SieveWorker {
   std::vector<Hit> hits_;  // the bucket's primes at the candidates
   std::vector<Found> found_;
   std::vector<std::uint32_t> factors_;
-  std::uint64_t polynomials_ = 0;
-  std::uint64_t candidates_ = 0;
 };
 
 }  // namespace arith::sieve
