@@ -52,6 +52,11 @@ constexpr int kTrialLimit = 1000;
 // most nn, below 2^784.
 constexpr int kMaxParts = 80;
 
+// A curve's time on one core of this project's machine: about linear in
+// its stage-1 bound, slowly growing with the size of the number (measured
+// at 30 to 80 digits and b1 = 2000 to 50000).
+double curve_seconds(long b1, double digits) { return static_cast<double>(b1) * (0.2 + 0.01 * digits) * 1e-6; }
+
 std::uint64_t splitmix(std::uint64_t& state) {
   std::uint64_t z = (state += 0x9E3779B97F4A7C15u);
   z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
@@ -101,10 +106,13 @@ class Run {
 
   // Runs curves from where the last part left off, so a cofactor does not
   // repeat the bounds its factor needed. true with 1 < f < n. A budget
-  // above 0 also ends them, false without the run being over, once that
-  // many seconds are spent.
+  // above 0 also ends them, false without the run being over, once the
+  // curves run would take that many seconds on this project's machine by
+  // a model of their cost: counted, not timed, so that the same seed runs
+  // the same curves.
   bool curves(const word* n, word* f, double budget = 0) {
-    const auto begun = std::chrono::steady_clock::now();
+    const double digits = std::floor(std::log10(doubleValue(n))) + 1;
+    double spent = 0;
     for (;;) {
       const Level& level = kLevels[level_];
       if (curve_ == level.curves) {
@@ -113,8 +121,8 @@ class Run {
         continue;
       }
       if (over()) return false;
-      if (budget > 0 && std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count() >= budget)
-        return false;
+      if (budget > 0 && spent >= budget) return false;
+      spent += curve_seconds(level.b1, digits);
       ++curve_;
       tell("ecm", n, level.b1, curve_, level.curves);
       const std::uint64_t sigma = 6 + splitmix(state_) % (std::uint64_t{1} << 31);
