@@ -182,6 +182,44 @@ class Parts {
   int count_ = 0;
 };
 
+// Splits the composite c, no perfect power, into parts pushed back: rho,
+// then for the sieve's sizes the curves for a third of its expected time
+// (they find a factor of up to a third of the digits sooner) and the sieve;
+// beyond its sizes, or when it could not, the curves. false when the run
+// ended first.
+bool split(Run& run, Parts& parts, const word* c, int threads) {
+  big f;
+  auto halves = [&] {
+    wide quotient;
+    big rem;
+    udiv(c, f, quotient, rem);
+    parts.push(f);
+    parts.push(quotient);
+    return true;
+  };
+  run.tell("rho", c, 0, 0, 0);
+  if (detail::short_rho(c, kRhoSteps, f, run.check())) return halves();
+  if (run.over()) return false;
+  const int digits = static_cast<int>(std::floor(std::log10(doubleValue(c)))) + 1;
+  if (digits >= kSieveFromDigits && digits <= kSieveToDigits) {
+    const double expected =
+        kSieveSecondsAtFrom * std::pow(10.0, (digits - kSieveFromDigits) / kSieveDecade) / std::max(1, threads);
+    if (run.curves(c, f, expected / 3)) return halves();
+    if (run.over()) return false;
+    big pieces[kSieveParts];
+    int count = 0;
+    const SieveEnd end = quadratic_sieve(c, run.sieve_watch(), pieces, &count);
+    if (end == SieveEnd::split) {
+      for (int i = 0; i < count; ++i) parts.push(pieces[i]);
+      return true;
+    }
+    run.end_by(end);
+    if (run.over()) return false;
+    // Out of memory, or no proper dependency: the curves, which need neither.
+  }
+  return run.curves(c, f) && halves();
+}
+
 }  // namespace
 
 FactorEnd factor_completely(word* nn, const FactorWatch& watch, big* p, int* alfa, int* q) {
@@ -194,10 +232,7 @@ FactorEnd factor_completely(word* nn, const FactorWatch& watch, big* p, int* alf
   if (UCMP(nn, one) != 0) parts.push(nn);
 
   big c;
-  big f;
   big s;
-  wide quotient;
-  big rem;
   while (!parts.empty()) {
     parts.pop(c);
     if (primTestP(c) == 1) {
@@ -210,54 +245,10 @@ FactorEnd factor_completely(word* nn, const FactorWatch& watch, big* p, int* alf
       for (int i = 0; i < e; ++i) parts.push(s);
       continue;
     }
-    run.tell("rho", c, 0, 0, 0);
-    if (detail::short_rho(c, kRhoSteps, f, run.check())) {
-      udiv(c, f, quotient, rem);
-      parts.push(f);
-      parts.push(quotient);
-      continue;
-    }
-    if (run.over()) {
+    if (!split(run, parts, c, watch.threads)) {
       parts.push(c);
       return run.end();
     }
-    const int digits = static_cast<int>(std::floor(std::log10(doubleValue(c)))) + 1;
-    if (digits >= kSieveFromDigits && digits <= kSieveToDigits) {
-      // Curves first for a third of the sieve's expected time: they find a
-      // factor of a third of the digits or fewer sooner than it.
-      const double expected = kSieveSecondsAtFrom * std::pow(10.0, (digits - kSieveFromDigits) / kSieveDecade) /
-                              std::max(1, watch.threads);
-      if (run.curves(c, f, expected / 3)) {
-        udiv(c, f, quotient, rem);
-        parts.push(f);
-        parts.push(quotient);
-        continue;
-      }
-      if (run.over()) {
-        parts.push(c);
-        return run.end();
-      }
-      big pieces[kSieveParts];
-      int count = 0;
-      const SieveEnd end = quadratic_sieve(c, run.sieve_watch(), pieces, &count);
-      if (end == SieveEnd::split) {
-        for (int i = 0; i < count; ++i) parts.push(pieces[i]);
-        continue;
-      }
-      run.end_by(end);
-      if (run.over()) {
-        parts.push(c);
-        return run.end();
-      }
-      // Out of memory or no proper dependency: the curves, which need none.
-    }
-    if (!run.curves(c, f)) {
-      parts.push(c);
-      return run.end();
-    }
-    udiv(c, f, quotient, rem);
-    parts.push(f);
-    parts.push(quotient);
   }
   return FactorEnd::complete;
 }
