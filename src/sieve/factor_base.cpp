@@ -52,7 +52,6 @@ std::uint32_t build_factor_base(const Words& n, std::uint32_t k, int size, Facto
     bound *= 2;
   }
   for (std::uint32_t p : fb.prime) {
-    fb.magic.push_back(fastmod_magic(p));
     fb.inverse.push_back(digits::inverse_of_odd(p | 1));
   }
   return 0;

@@ -13,7 +13,6 @@ struct FactorBase {
   // Entry 0 stands for -1 (prime 1), entry 1 for 2; the rest ascend.
   std::vector<std::uint32_t> prime;
   std::vector<std::uint32_t> root;   // t with t^2 = kN mod p (0 for p dividing k)
-  std::vector<std::uint64_t> magic;  // for fastmod
   std::vector<std::uint64_t> inverse;  // p^-1 mod 2^64, for exact division
   std::uint32_t multiplier = 1;
   int size() const { return static_cast<int>(prime.size()); }

@@ -75,15 +75,6 @@ inline int legendre(u32 a, u32 p) {
   return powmod(a, (p - 1) / 2, p) == 1 ? 1 : -1;
 }
 
-// x mod p by two products instead of a division (Lemire, Kaser and Kurz,
-// "Faster remainder by direct computation"), for x and p below 2^32: the
-// magic is floor(2^64 / p) + 1.
-inline u64 fastmod_magic(u32 p) { return ~u64{0} / p + 1; }
-inline u32 fastmod(u32 x, u64 magic, u32 p) {
-  const u64 low = magic * x;
-  return static_cast<u32>((u128{low} * p) >> 64);
-}
-
 // Montgomery arithmetic modulo an odd 64-bit m, for the cofactors.
 struct Mont64 {
   u64 m;
