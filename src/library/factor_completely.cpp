@@ -40,13 +40,19 @@ constexpr int kLevelCount = sizeof kLevels / sizeof kLevels[0];
 constexpr long kRhoSteps = 1L << 15;
 // The sizes of composite part that the quadratic sieve splits faster than
 // the curves (from 30 digits on, measured with products of two equal
-// primes: bench/README.md), and its expected time on one core of this
-// project's machine at the smallest, growing tenfold every kSieveDecade
-// digits (0.007 s at 30 digits to about 240 s at 80).
+// primes: bench/README.md), and its time on one core of this project's
+// machine every ten digits from 30 to 100 (measured to 80, the rest
+// projected), between which it grows geometrically.
 constexpr int kSieveFromDigits = 30;
 constexpr int kSieveToDigits = 100;
-constexpr double kSieveSecondsAtFrom = 0.007;
-constexpr double kSieveDecade = 11.0;
+constexpr double kSieveSeconds[] = {0.007, 0.027, 0.19, 2.0, 23, 200, 1800, 16000};
+
+double expected_sieve_seconds(int digits) {
+  const int last = static_cast<int>(sizeof kSieveSeconds / sizeof kSieveSeconds[0]) - 1;
+  const double at = std::clamp((digits - kSieveFromDigits) / 10.0, 0.0, static_cast<double>(last));
+  const int i = std::min(static_cast<int>(at), last - 1);
+  return kSieveSeconds[i] * std::pow(kSieveSeconds[i + 1] / kSieveSeconds[i], at - i);
+}
 constexpr int kTrialLimit = 1000;
 // Parts pending at once: each is above kTrialLimit and their product is at
 // most nn, below 2^784.
@@ -202,8 +208,7 @@ bool split(Run& run, Parts& parts, const word* c, int threads) {
   if (run.over()) return false;
   const int digits = static_cast<int>(std::floor(std::log10(doubleValue(c)))) + 1;
   if (digits >= kSieveFromDigits && digits <= kSieveToDigits) {
-    const double expected =
-        kSieveSecondsAtFrom * std::pow(10.0, (digits - kSieveFromDigits) / kSieveDecade) / std::max(1, threads);
+    const double expected = expected_sieve_seconds(digits) / std::max(1, threads);
     if (run.curves(c, f, expected / 3)) return halves();
     if (run.over()) return false;
     big pieces[kSieveParts];

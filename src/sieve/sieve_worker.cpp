@@ -381,7 +381,7 @@ void SieveWorker::candidate(std::uint32_t j) {
     }
     return any;
   };
-  // Which primes below medium_end hit j, eight at a time: j mod p in
+  // Which primes below medium_end hit j, four at a time: j mod p in
   // floats, exact since j and p are below 2^24, the quotient at most one
   // off and corrected.
   typedef float f4 __attribute__((vector_size(16)));
