@@ -20,6 +20,12 @@ class PrimeWindow {
     const long i = v - lo_;
     return (bits_[i >> 6] >> (i & 63) & 1) != 0;
   }
+  // Takes v, in the window last sieved, out of its primes: a user that
+  // has dealt with a prime ahead of its walk meets it no more.
+  void strike(long v) {
+    const long i = v - lo_;
+    bits_[i >> 6] &= ~(std::uint64_t{1} << (i & 63));
+  }
 
  private:
   long lo_ = 0;

@@ -1,0 +1,200 @@
+// The plan of stage 2's products; see ecm_pairs.h.
+#include "library/ecm_pairs.h"
+
+#include <bit>
+#include <cstddef>
+#include <mutex>
+#include <numeric>
+
+namespace arith::detail {
+
+namespace {
+
+constexpr long kD = kStage2D;
+
+struct Babies {
+  std::array<int, kStage2MaxBabies> j{};
+  std::array<std::int16_t, kStage2MaxW> index{};  // -1 where j is no baby step
+  constexpr Babies() {
+    int k = 0;
+    for (long v = 0; v < kStage2MaxW; ++v) {
+      index[static_cast<std::size_t>(v)] = -1;
+      if (std::gcd(v, kD) == 1) {
+        j[static_cast<std::size_t>(k)] = static_cast<int>(v);
+        index[static_cast<std::size_t>(v)] = static_cast<std::int16_t>(k++);
+      }
+    }
+  }
+};
+constexpr Babies kBabies;
+static_assert(kBabies.j[kStage2MaxBabies - 1] == kStage2MaxW - 1);
+
+// The offsets r, |r| < D / 2 and prime to D, ascending: the numbers of the
+// giant step i D are i D + r.
+struct Residues {
+  std::array<int, 480> r{};
+  constexpr Residues() {
+    int k = 0;
+    for (long v = -kD / 2; v <= kD / 2; ++v) {
+      if (std::gcd(v < 0 ? -v : v, kD) == 1) r[static_cast<std::size_t>(k++)] = static_cast<int>(v);
+    }
+  }
+};
+constexpr Residues kResidues;
+
+// The kept plan: for giant steps from_ .. to_ - 1 of the bounds, the baby
+// steps of each in turn. It holds whole batches only. The room covers the
+// bounds of the levels up to b1 = 1e6 with b2 a few hundred times b1.
+class PairTable {
+ public:
+  static constexpr long kRoom = 1L << 24;       // pairs
+  static constexpr long kGiantRoom = 1L << 18;  // giant steps
+
+  std::mutex& lock() { return lock_; }
+
+  // Whether the batch at `first` is kept, or could be kept now, for the
+  // bounds; a batch of other bounds empties the table.
+  bool serves(long b1, long b2, long span, long first, int count) {
+    if (b1 != b1_ || b2 != b2_ || span != span_) {
+      b1_ = b1;
+      b2_ = b2;
+      span_ = span;
+      from_ = first;
+      to_ = first;
+      used_ = 0;
+    }
+    if (first >= from_ && first + count <= to_) return true;
+    // Every number of a batch prime to D could be a prime of its own pair.
+    if (first != to_ || to_ + count - from_ > kGiantRoom ||
+        used_ + count * static_cast<long>(kResidues.r.size()) > kRoom) {
+      return false;
+    }
+    planner_.begin(b1, b2, span, first, count);
+    for (int t = 0; t < count; ++t) {
+      used_ += planner_.next(entries_ + used_);
+      ends_[to_ - from_] = static_cast<std::uint32_t>(used_);
+      ++to_;
+    }
+    return true;
+  }
+
+  const std::uint16_t* list(long giant, int& count) const {
+    const long k = giant - from_;
+    const long start = k == 0 ? 0 : ends_[k - 1];
+    count = static_cast<int>(ends_[k] - start);
+    return entries_ + start;
+  }
+
+ private:
+  std::mutex lock_;
+  long b1_ = 0;
+  long b2_ = 0;
+  long span_ = 0;
+  long from_ = 0;
+  long to_ = 0;
+  long used_ = 0;
+  BatchPlanner planner_;
+  std::uint32_t ends_[kGiantRoom];
+  std::uint16_t entries_[kRoom];
+};
+
+// In static storage: its pages are taken as the plans fill them.
+PairTable table;
+
+// The planner of the curves that do not hold the table.
+thread_local BatchPlanner own_planner;
+
+}  // namespace
+
+const std::array<int, kStage2MaxBabies>& stage2_babies() { return kBabies.j; }
+
+long stage2_span(long b1, long b2) {
+  // A baby step costs an addition, six products, and some 0.6 products are
+  // made per prime: the span is kept below a fiftieth of the numbers of
+  // (b1, b2], a few percent of the products there.
+  long span = 4 * kD;
+  while (span > kD / 2 && 50 * span > b2 - b1) span /= 2;
+  return span;
+}
+
+int stage2_baby_count(long span) {
+  int count = 0;
+  while (count < kStage2MaxBabies && kBabies.j[static_cast<std::size_t>(count)] < span) ++count;
+  return count;
+}
+
+long stage2_first_giant(long b1) { return (b1 + 1 + kD / 2) / kD; }
+long stage2_last_giant(long b2) { return (b2 + kD / 2) / kD; }
+
+void BatchPlanner::begin(long b1, long b2, long span, long first, int count) {
+  b1_ = b1;
+  b2_ = b2;
+  span_ = span;
+  giant_ = first;
+  end_ = (first + count) * kD - kD / 2;
+  const long lo = first * kD - kD / 2;
+  const long top = end_ < b2 + 1 ? end_ : b2 + 1;
+  window_.sieve(lo, top - lo);
+  for (Mask& m : ring_) m.fill(0);
+}
+
+void BatchPlanner::mark(long giant, long j) {
+  const int b = kBabies.index[static_cast<std::size_t>(j)];
+  ring_[giant % kRing][static_cast<std::size_t>(b / 64)] |= std::uint64_t{1} << (b % 64);
+}
+
+int BatchPlanner::next(std::uint16_t* out) {
+  const long g = giant_++;
+  const long centre = g * kD;
+  for (const int r : kResidues.r) {
+    const long p = centre + r;
+    if (p <= b1_ || p > b2_ || !window_.prime(p)) continue;
+    // The nearest giant step above p whose pair holds another prime not yet
+    // covered; the pair's other number lies within the batch.
+    bool paired = false;
+    for (long i = r < 0 ? g : g + 1;; ++i) {
+      const long j = i * kD - p;
+      const long other = p + 2 * j;
+      if (j >= span_ || other > b2_ || other >= end_) break;
+      if (window_.prime(other)) {
+        window_.strike(other);
+        mark(i, j);
+        paired = true;
+        break;
+      }
+    }
+    if (!paired) mark(g, r < 0 ? -r : r);
+  }
+  // Every pair of g is known now: those of the primes up to centre + D / 2.
+  int count = 0;
+  Mask& m = ring_[g % kRing];
+  for (std::size_t w = 0; w < m.size(); ++w) {
+    for (std::uint64_t bits = m[w]; bits != 0; bits &= bits - 1) {
+      out[count++] = static_cast<std::uint16_t>(64 * w + static_cast<std::size_t>(std::countr_zero(bits)));
+    }
+  }
+  m.fill(0);
+  return count;
+}
+
+PairSource::PairSource(long b1, long b2)
+    : b1_(b1), b2_(b2), span_(stage2_span(b1, b2)), holds_table_(table.lock().try_lock()) {}
+
+PairSource::~PairSource() {
+  if (holds_table_) table.lock().unlock();
+}
+
+void PairSource::begin(long first, int count) {
+  giant_ = first;
+  from_table_ = holds_table_ && table.serves(b1_, b2_, span_, first, count);
+  if (!from_table_) own_planner.begin(b1_, b2_, span_, first, count);
+}
+
+const std::uint16_t* PairSource::next(int& count) {
+  if (from_table_) return table.list(giant_++, count);
+  ++giant_;
+  count = own_planner.next(list_);
+  return list_;
+}
+
+}  // namespace arith::detail
