@@ -7,7 +7,9 @@
 // p = i D +- j modulo a prime of n, then i D Q = -+j Q there, so x(i D Q) and
 // x(j Q) agree modulo that prime, and the product of the differences
 // x(G_i) - x(j Q) over the pairs (i, j) that hold a prime shares it with n.
-// One pair covers both i D - j and i D + j. The baby steps j Q and the giant
+// One pair covers both i D - j and i D + j; with baby steps up to 4 D each
+// prime has several pairs to choose from, and the plan of ecm_pairs.h takes
+// those that hold two primes where it can. The baby steps j Q and the giant
 // steps G_i = i D Q are brought to z = 1 in batches, which turns each pair
 // into one product.
 #include <array>
