@@ -14,7 +14,8 @@
 // and the curves of each side per factor, their medians, and the expected
 // time: our time of one curve times the level's expected curves.
 //
-//   bench_ecm_curves [--rounds=5] [--factors=6] [--digits=25,30] [--no-curves] [--no-factors]
+//   bench_ecm_curves [--rounds=5] [--b1=50000,250000,1000000] [--factors=6] [--digits=25,30]
+//                    [--no-curves] [--no-factors]
 #include <gmp.h>
 #include <time.h>
 
@@ -146,7 +147,7 @@ class Ecm {
 
 void to_number(const std::string& text, arith::word* n) { arith::string_to_number(text.c_str(), 10, n); }
 
-void per_curve(const Ecm* ecm, int rounds) {
+void per_curve(const Ecm* ecm, int rounds, const std::vector<int>& bounds) {
   const std::string n = product(prime(30, 1), prime(30, 2));
   arith::big nn;
   to_number(n, nn);
@@ -155,7 +156,7 @@ void per_curve(const Ecm* ecm, int rounds) {
               "our b2 (ms) | ecm step 1, its defaults (ms) | ecm step 2, its defaults (ms) | ecm's B2 | stage 1 "
               "ours/ecm, same curve | stage 2 ours/ecm, our b2 | curve ours/ecm, its defaults |\n"
               "|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
-  for (const long b1 : {50000L, 250000L, 1000000L}) {
+  for (const long b1 : bounds) {
     const long b2 = arith::detail::kStage2Reach * b1;
     std::vector<double> s1, s2, e1, e2, d1, d2, r1, r2, rc;
     long ecm_b2 = 0;
@@ -325,6 +326,7 @@ int main(int argc, char** argv) {
   const int rounds = std::stoi(bench::take_option(argc, argv, "--rounds=", "5"));
   const int factors = std::stoi(bench::take_option(argc, argv, "--factors=", "6"));
   const std::vector<int> digits = list_of(bench::take_option(argc, argv, "--digits=", "25,30"));
+  const std::vector<int> bounds = list_of(bench::take_option(argc, argv, "--b1=", "50000,250000,1000000"));
   const bool no_factors = bench::take_option(argc, argv, "--no-factors", "no") != "no";
   const bool no_curves = bench::take_option(argc, argv, "--no-curves", "no") != "no";
   if (argc > 1) {
@@ -339,7 +341,7 @@ int main(int argc, char** argv) {
     ecm.emplace(program);
   }
   const Ecm* peer = ecm ? &*ecm : nullptr;
-  if (!no_curves) per_curve(peer, rounds);
+  if (!no_curves) per_curve(peer, rounds, bounds);
   if (!no_factors) {
     for (const int d : digits) per_factor(peer, d, factors);
   }
