@@ -145,6 +145,18 @@ class Ecm {
   std::filesystem::path dir_;
 };
 
+// The two sides of a round, the one to go first taking turns.
+template <class A, class B>
+void in_turns(int round, A& a, B& b) {
+  if (round % 2 == 0) {
+    a();
+    b();
+  } else {
+    b();
+    a();
+  }
+}
+
 void to_number(const std::string& text, arith::word* n) { arith::string_to_number(text.c_str(), 10, n); }
 
 void per_curve(const Ecm* ecm, int rounds, const std::vector<int>& bounds) {
@@ -182,13 +194,7 @@ void per_curve(const Ecm* ecm, int rounds, const std::vector<int>& bounds) {
         d = ecm->run(n, {"-v", std::to_string(b1)});
         o = ecm->run(n, {"-v", "-sigma", s, std::to_string(b1), std::to_string(b2)});
       };
-      if (round % 2 == 0) {
-        ours();
-        theirs();
-      } else {
-        theirs();
-        ours();
-      }
+      in_turns(round, ours, theirs);
       s1.push_back(1000 * t1);
       s2.push_back(1000 * t2);
       if (ecm != nullptr && d.ran && o.ran) {
@@ -265,13 +271,7 @@ void per_factor(const Ecm* ecm, int digits, int factors) {
     auto theirs = [&] {
       if (ecm != nullptr) e = ecm->run(n, {"-one", "-c", "1000000", std::to_string(level->b1)});
     };
-    if (k % 2 == 0) {
-      ours();
-      theirs();
-    } else {
-      theirs();
-      ours();
-    }
+    in_turns(k, ours, theirs);
     ours_s.push_back(seconds);
     ours_c.push_back(curves);
     ours_total += seconds;
@@ -312,21 +312,13 @@ void per_factor(const Ecm* ecm, int digits, int factors) {
   std::fflush(stdout);
 }
 
-std::vector<int> list_of(const std::string& text) {
-  std::vector<int> v;
-  std::istringstream in(text);
-  std::string item;
-  while (std::getline(in, item, ',')) v.push_back(std::stoi(item));
-  return v;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   const int rounds = std::stoi(bench::take_option(argc, argv, "--rounds=", "5"));
   const int factors = std::stoi(bench::take_option(argc, argv, "--factors=", "6"));
-  const std::vector<int> digits = list_of(bench::take_option(argc, argv, "--digits=", "25,30"));
-  const std::vector<int> bounds = list_of(bench::take_option(argc, argv, "--b1=", "50000,250000,1000000"));
+  const std::vector<int> digits = bench::numbers_of(bench::take_option(argc, argv, "--digits=", "25,30"));
+  const std::vector<int> bounds = bench::numbers_of(bench::take_option(argc, argv, "--b1=", "50000,250000,1000000"));
   const bool no_factors = bench::take_option(argc, argv, "--no-factors", "no") != "no";
   const bool no_curves = bench::take_option(argc, argv, "--no-curves", "no") != "no";
   if (argc > 1) {
