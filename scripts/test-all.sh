@@ -46,8 +46,10 @@ build/release/bench/bench_seqgen_effort --digits 20 --rounds 1 --effort 10
 suite sanitize "" "" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSEQAUDIT_SANITIZE=ON
 
 # Only the tests that run on threads of their own: two audits at once on two
-# threads, and two runs of seqaudit at once in one process.
-suite tsan "test_audit test_seqaudit" "TwoAudits|TwoAtOnce" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSEQAUDIT_TSAN=ON
+# threads, two runs of seqaudit at once in one process, and curves on two
+# threads, which share the plan of stage 2.
+suite tsan "test_audit test_seqaudit test_library" "TwoAudits|TwoAtOnce|CurvesOnOtherThreads" \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSEQAUDIT_TSAN=ON
 
 # The fuzz targets (one per fuzz/*.cpp), built with clang's libFuzzer under
 # AddressSanitizer and UndefinedBehaviorSanitizer, each run for a bounded time

@@ -334,28 +334,38 @@ TEST_F(LongStageTwo, EachPrimeUpToB2IsCoveredByItsPairOnce) {
   }
 }
 
-TEST_F(LongStageTwo, ACurveThatCannotHoldTheKeptPlanFindsTheSame) {
+TEST_F(LongStageTwo, CurvesOnOtherThreadsFindTheSame) {
   ASSERT_FALSE(cases_.empty());
   // While this thread holds the plan kept for the process, the curves of
   // another thread plan their batches as they go.
+  auto results = [] {
+    std::vector<int> r;
+    for (const Case& c : cases_) {
+      r.push_back(run(c, kB1, c.prime - kD));
+      r.push_back(run(c, kB1, c.prime));
+    }
+    return r;
+  };
   std::vector<int> planned_as_they_go;
   {
     const arith::detail::PairSource held(kB1, kFarTo);
-    std::thread other([&] {
-      for (const Case& c : cases_) {
-        planned_as_they_go.push_back(run(c, kB1, c.prime - kD));
-        planned_as_they_go.push_back(run(c, kB1, c.prime));
-      }
-    });
+    std::thread other([&] { planned_as_they_go = results(); });
     other.join();
   }
-  std::vector<int> kept;
-  for (const Case& c : cases_) {
-    kept.push_back(run(c, kB1, c.prime - kD));
-    kept.push_back(run(c, kB1, c.prime));
-  }
+  const std::vector<int> kept = results();
   EXPECT_EQ(planned_as_they_go, kept);
   for (std::size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(kept[i], static_cast<int>(i % 2)) << i;
+
+  // Two threads at once, whichever holds the table when.
+  std::vector<int> each[2];
+  {
+    std::thread first([&] { each[0] = results(); });
+    std::thread second([&] { each[1] = results(); });
+    first.join();
+    second.join();
+  }
+  EXPECT_EQ(each[0], kept);
+  EXPECT_EQ(each[1], kept);
 }
 
 // --- The levels' curve counts against Dickman's function -------------------
