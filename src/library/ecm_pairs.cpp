@@ -146,9 +146,10 @@ void BatchPlanner::mark(long giant, long j) {
 int BatchPlanner::next(std::uint16_t* out) {
   const long g = giant_++;
   const long centre = g * kD;
-  for (const int r : kResidues.r) {
-    const long p = centre + r;
-    if (p <= b1_ || p > b2_ || !window_.prime(p)) continue;
+  const long from = centre - kD / 2 > b1_ ? centre - kD / 2 : b1_ + 1;
+  const long to = centre + kD / 2 <= b2_ ? centre + kD / 2 : b2_ + 1;
+  for (long p = window_.next_prime(from, to); p < to; p = window_.next_prime(p + 1, to)) {
+    const long r = p - centre;
     // The nearest giant step above p whose pair holds another prime not yet
     // covered; the pair's other number lies within the batch.
     bool paired = false;
