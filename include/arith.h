@@ -385,8 +385,9 @@ void set_environment(const Environment& e);
 // They allocate nothing and print nothing: a long run is watched through the
 // callbacks given to it. What they keep from call to call depends only on
 // the bounds: the chains of stage 1, one set per thread, and the plan of
-// stage 2's products, one for the process, which the curve of one thread
-// holds at a time while the others plan theirs as they go.
+// stage 2's products, one for the process, which the curves of one pair of
+// bounds share on any thread while a curve of other bounds plans its own as
+// it goes.
 
 // A question put between the steps of a long computation, many times a
 // second: true ends it. Empty (ask null) never ends it.

@@ -1,6 +1,7 @@
 // The plan of stage 2's products; see ecm_pairs.h.
 #include "library/ecm_pairs.h"
 
+#include <atomic>
 #include <bit>
 #include <cstddef>
 #include <mutex>
@@ -45,36 +46,55 @@ constexpr Residues kResidues;
 // The kept plan: for giant steps from_ .. to_ - 1 of the bounds, the baby
 // steps of each in turn. It holds whole batches only. The room covers the
 // bounds of the levels up to b1 = 1e6 with b2 a few hundred times b1.
+//
+// The curves of the bounds it holds read it together; a batch is planned
+// into it by one of them at a time, beyond what the others read, and shown
+// to them by to_. It takes other bounds only when no curve reads it.
 class PairTable {
  public:
   static constexpr long kRoom = 1L << 24;       // pairs
   static constexpr long kGiantRoom = 1L << 18;  // giant steps
 
-  std::mutex& lock() { return lock_; }
-
-  // Whether the batch at `first` is kept, or could be kept now, for the
-  // bounds; a batch of other bounds empties the table.
-  bool serves(long b1, long b2, long span, long first, int count) {
+  // true when the curve may read the table for its bounds, which it then
+  // holds until `leave`.
+  bool enter(long b1, long b2, long span) {
+    const std::lock_guard<std::mutex> hold(lock_);
     if (b1 != b1_ || b2 != b2_ || span != span_) {
+      if (readers_ != 0) return false;
       b1_ = b1;
       b2_ = b2;
       span_ = span;
-      from_ = first;
-      to_ = first;
+      from_ = stage2_first_giant(b1);
+      to_.store(from_, std::memory_order_relaxed);
       used_ = 0;
     }
-    if (first >= from_ && first + count <= to_) return true;
+    ++readers_;
+    return true;
+  }
+
+  void leave() {
+    const std::lock_guard<std::mutex> hold(lock_);
+    --readers_;
+  }
+
+  // Whether the batch at `first` is kept, planned into the table now when
+  // it is the next and there is room for it.
+  bool serves(long first, int count) {
+    if (first + count <= to_.load(std::memory_order_acquire)) return true;
+    const std::lock_guard<std::mutex> hold(lock_);
+    const long to = to_.load(std::memory_order_relaxed);
+    if (first + count <= to) return true;
     // Every number of a batch prime to D could be a prime of its own pair.
-    if (first != to_ || to_ + count - from_ > kGiantRoom ||
+    if (first != to || to + count - from_ > kGiantRoom ||
         used_ + count * static_cast<long>(kResidues.r.size()) > kRoom) {
       return false;
     }
-    planner_.begin(b1, b2, span, first, count);
+    planner_.begin(b1_, b2_, span_, first, count);
     for (int t = 0; t < count; ++t) {
       used_ += planner_.next(entries_ + used_);
-      ends_[to_ - from_] = static_cast<std::uint32_t>(used_);
-      ++to_;
+      ends_[to + t - from_] = static_cast<std::uint32_t>(used_);
     }
+    to_.store(to + count, std::memory_order_release);
     return true;
   }
 
@@ -87,11 +107,12 @@ class PairTable {
 
  private:
   std::mutex lock_;
+  int readers_ = 0;
   long b1_ = 0;
   long b2_ = 0;
   long span_ = 0;
   long from_ = 0;
-  long to_ = 0;
+  std::atomic<long> to_{0};
   long used_ = 0;
   BatchPlanner planner_;
   std::uint32_t ends_[kGiantRoom];
@@ -179,15 +200,15 @@ int BatchPlanner::next(std::uint16_t* out) {
 }
 
 PairSource::PairSource(long b1, long b2)
-    : b1_(b1), b2_(b2), span_(stage2_span(b1, b2)), holds_table_(table.lock().try_lock()) {}
+    : b1_(b1), b2_(b2), span_(stage2_span(b1, b2)), holds_table_(table.enter(b1, b2, span_)) {}
 
 PairSource::~PairSource() {
-  if (holds_table_) table.lock().unlock();
+  if (holds_table_) table.leave();
 }
 
 void PairSource::begin(long first, int count) {
   giant_ = first;
-  from_table_ = holds_table_ && table.serves(b1_, b2_, span_, first, count);
+  from_table_ = holds_table_ && table.serves(first, count);
   if (!from_table_) own_planner.begin(b1_, b2_, span_, first, count);
 }
 

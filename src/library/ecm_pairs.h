@@ -14,9 +14,9 @@
 // The plan is made for a batch of giant steps at a time, each batch on its
 // own (a prime pairs only within its batch), so any batch can be planned
 // without those before it. The plans of the first batches are kept for the
-// next curve, in one table for the process that the curve of one thread
-// holds at a time; the curves of other threads meanwhile plan their
-// batches as they go, which gives the same plan more slowly.
+// next curve, in one table for the process, which the curves of one pair of
+// bounds share, on any thread; a curve of other bounds meanwhile plans its
+// batches as it goes, which gives the same plan more slowly.
 #pragma once
 
 #include <array>
