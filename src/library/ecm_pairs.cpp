@@ -130,11 +130,14 @@ thread_local BatchPlanner own_planner;
 const std::array<int, kStage2MaxBabies>& stage2_babies() { return kBabies.j; }
 
 long stage2_span(long b1, long b2) {
-  // A baby step costs an addition, six products, and some 0.6 products are
-  // made per prime: the span is kept below a fiftieth of the numbers of
-  // (b1, b2], a few percent of the products there.
-  long span = 4 * kD;
-  while (span > kD / 2 && 50 * span > b2 - b1) span /= 2;
+  // Doubling the span W costs W / 2 more additions of six products and the
+  // inversion of the new baby steps, some 3.6 W products a curve, and lowers
+  // the products a prime takes by 0.08 or so (0.87, 0.79, 0.70 and 0.62 for
+  // D / 2 to 4 D): it pays where (b1, b2] holds more than 42 W primes.
+  const long log2 = std::bit_width(static_cast<unsigned long>(b2));
+  const long primes = (b2 - b1) / (log2 * 693 / 1000 + 1);
+  long span = kD / 2;
+  while (span < kStage2MaxW && 42 * span < primes) span *= 2;
   return span;
 }
 

@@ -37,8 +37,8 @@ static_assert(kGiantBatch * kStage2D <= PrimeWindow::kSpan);
 // smaller span are the first of them.
 const std::array<int, kStage2MaxBabies>& stage2_babies();
 
-// The span W of the baby steps for the bounds: the largest of D / 2, D,
-// 2 D and 4 D whose baby steps cost a small part of the products.
+// The span W of the baby steps for the bounds: of D / 2, D, 2 D and 4 D
+// the one whose baby steps and pairs together take the fewest products.
 long stage2_span(long b1, long b2);
 // The number of baby steps below `span`.
 int stage2_baby_count(long span);

@@ -278,9 +278,9 @@ class LongStageTwo : public ::testing::Test {
  protected:
   static constexpr long kB1 = 2000;
   static constexpr long kD = arith::detail::kStage2D;
-  // Primes above this are reached with baby steps up to 4 D.
-  static constexpr long kFarFrom = kB1 + 50 * arith::detail::kStage2MaxW;
-  static constexpr long kFarTo = 4000000;
+  // Stage 2 to these primes takes baby steps up to 4 D.
+  static constexpr long kFarFrom = 3000000;
+  static constexpr long kFarTo = 8000000;
 
   struct Case {
     u64 sigma;
@@ -324,6 +324,7 @@ TEST_F(LongStageTwo, EachPrimeUpToB2IsCoveredByItsPairOnce) {
   // places and so pair the primes differently.
   for (const long b1 : {kB1, kB1 + 3 * kD / 2}) {
     for (const Case& c : cases_) {
+      ASSERT_EQ(arith::detail::stage2_span(b1, c.prime - kD), arith::detail::kStage2MaxW);
       EXPECT_EQ(run(c, b1, b1), 0) << "sigma " << c.sigma << ": stage 1 alone";
       // A pair covers the mirror of its prime across the giant step too,
       // which may be a prime up to D above b2.
