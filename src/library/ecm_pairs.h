@@ -9,7 +9,9 @@
 // W = 4 D instead of D / 2, each prime p has several pairs, one for each
 // giant step within W above it, and the plan takes the one whose other
 // number is the next prime not yet covered (prime pairing). That covers a
-// prime with 0.62 products instead of 0.87 at the sizes of stage 2.
+// prime with 0.62 products instead of 0.87 at the sizes of stage 2 (b2 of
+// 1e7 to 1e9); a short stage 2 takes a shorter span, whose baby steps cost
+// less than the longer one would save.
 //
 // The plan is made for a batch of giant steps at a time, each batch on its
 // own (a prime pairs only within its batch), so any batch can be planned
