@@ -5,13 +5,16 @@
 #include <bit>
 #include <cstddef>
 #include <mutex>
-#include <numeric>
 
 namespace arith::detail {
 
 namespace {
 
 constexpr long kD = kStage2D;
+
+// Whether v is prime to D = 2 3 5 7 11; cheaper than a gcd for the compiler's
+// evaluation of the tables below.
+constexpr bool prime_to_d(long v) { return v % 2 != 0 && v % 3 != 0 && v % 5 != 0 && v % 7 != 0 && v % 11 != 0; }
 
 struct Babies {
   std::array<int, kStage2MaxBabies> j{};
@@ -20,7 +23,7 @@ struct Babies {
     int k = 0;
     for (long v = 0; v < kStage2MaxW; ++v) {
       index[static_cast<std::size_t>(v)] = -1;
-      if (std::gcd(v, kD) == 1) {
+      if (prime_to_d(v)) {
         j[static_cast<std::size_t>(k)] = static_cast<int>(v);
         index[static_cast<std::size_t>(v)] = static_cast<std::int16_t>(k++);
       }
@@ -37,7 +40,7 @@ struct Residues {
   constexpr Residues() {
     int k = 0;
     for (long v = -kD / 2; v <= kD / 2; ++v) {
-      if (std::gcd(v < 0 ? -v : v, kD) == 1) r[static_cast<std::size_t>(k++)] = static_cast<int>(v);
+      if (prime_to_d(v)) r[static_cast<std::size_t>(k++)] = static_cast<int>(v);
     }
   }
 };
