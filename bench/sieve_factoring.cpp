@@ -22,6 +22,7 @@
 #include "arith.h"
 #include "child_process.h"
 #include "quantile.h"
+#include "take_option.h"
 
 #if SEQAUDIT_HAVE_FLINT
 #include <flint/fmpz.h>
@@ -141,13 +142,6 @@ Timed flint(const mpz_class& n, const mpz_class& p) {
 }
 #endif
 
-std::vector<int> numbers_of(const std::string& list) {
-  std::vector<int> v;
-  std::stringstream in(list);
-  std::string item;
-  while (std::getline(in, item, ',')) v.push_back(std::stoi(item));
-  return v;
-}
 
 std::string find_gp() {
   const char* path = std::getenv("PATH");
@@ -183,11 +177,11 @@ int main(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string option = argv[i];
     if (option == "--digits") {
-      digits = numbers_of(argv[i + 1]);
+      digits = bench::numbers_of(argv[i + 1]);
     } else if (option == "--numbers") {
       numbers = std::stoi(argv[i + 1]);
     } else if (option == "--all-cores") {
-      all_cores = numbers_of(argv[i + 1]);
+      all_cores = bench::numbers_of(argv[i + 1]);
     } else if (option == "--memory") {
       memory_digits = std::stoi(argv[i + 1]);
     } else if (option == "--threads") {

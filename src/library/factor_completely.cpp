@@ -11,6 +11,7 @@
 #include "arith.h"
 #include "kernel/contracts.h"
 #include "kernel/limbs.h"
+#include "library/ecm_levels.h"
 #include "library/perfect_power.h"
 #include "library/prime_list.h"
 #include "library/short_rho.h"
@@ -18,24 +19,6 @@
 namespace arith {
 
 namespace {
-
-// The customary steps of the bound, each with the number of curves that
-// finds a factor of the size named with a good chance (b2 = 100 b1).
-struct Level {
-  long b1;
-  int curves;
-};
-constexpr Level kLevels[] = {
-    {2000, 25},       // 15 digits
-    {11000, 90},      // 20
-    {50000, 300},     // 25
-    {250000, 700},    // 30
-    {1000000, 1800},  // 35
-    {3000000, 5100},  // 40
-    {11000000, 10600},  // 45
-    {43000000, 19300},  // 50
-};
-constexpr int kLevelCount = sizeof kLevels / sizeof kLevels[0];
 
 constexpr long kRhoSteps = 1L << 15;
 // The sizes of composite part that the quadratic sieve splits faster than
@@ -120,9 +103,9 @@ class Run {
     const double digits = std::floor(std::log10(doubleValue(n))) + 1;
     double spent = 0;
     for (;;) {
-      const Level& level = kLevels[level_];
+      const detail::EcmLevel& level = detail::kEcmLevels[level_];
       if (curve_ == level.curves) {
-        if (level_ + 1 < kLevelCount) ++level_;
+        if (level_ + 1 < detail::kEcmLevelCount) ++level_;
         curve_ = 0;
         continue;
       }
@@ -132,7 +115,7 @@ class Run {
       ++curve_;
       tell("ecm", n, level.b1, curve_, level.curves);
       const std::uint64_t sigma = 6 + splitmix(state_) % (std::uint64_t{1} << 31);
-      const int found = ecm_curve(n, sigma, level.b1, 100 * level.b1, f, check());
+      const int found = ecm_curve(n, sigma, level.b1, level.b2, f, check());
       if (found < 0) return false;
       if (found > 0 && UCMP(f, n) != 0) return true;
     }
