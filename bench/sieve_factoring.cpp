@@ -22,6 +22,7 @@
 #include "arith.h"
 #include "child_process.h"
 #include "quantile.h"
+#include "random_prime.h"
 #include "take_option.h"
 
 #if SEQAUDIT_HAVE_FLINT
@@ -44,14 +45,6 @@ double wall_seconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-mpz_class random_prime(gmp_randclass& random, int digits) {
-  mpz_class low;
-  mpz_ui_pow_ui(low.get_mpz_t(), 10, static_cast<unsigned long>(digits - 1));
-  mpz_class p = low + random.get_z_range(9 * low);
-  mpz_nextprime(p.get_mpz_t(), p.get_mpz_t());
-  return p;
-}
-
 // The fixed numbers of a size, the same on every run, each with its
 // smaller prime.
 struct Semiprime {
@@ -64,8 +57,8 @@ std::vector<Semiprime> semiprimes(int digits, int count) {
   random.seed(static_cast<unsigned long>(26000 + digits));
   std::vector<Semiprime> v;
   while (static_cast<int>(v.size()) < count) {
-    const mpz_class a = random_prime(random, digits / 2);
-    const mpz_class b = random_prime(random, digits - digits / 2);
+    const mpz_class a = bench::random_prime(random, digits / 2);
+    const mpz_class b = bench::random_prime(random, digits - digits / 2);
     const mpz_class n = a * b;
     if (static_cast<int>(n.get_str().size()) == digits) v.push_back({n, a < b ? a : b});
   }
