@@ -14,12 +14,10 @@
 // signal), the terms finished so far are written.
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -28,9 +26,7 @@
 #include "arith.h"
 #include "audit/limits.h"
 #include "audit/sequence_file.h"
-#include "audit/sequence_image.h"
 #include "audit/start_number.h"
-#include "audit/walk.h"
 #include "host/command_line.h"
 #include "host/fatal.h"
 #include "host/files.h"
@@ -39,13 +35,14 @@
 #include "host/program.h"
 #include "host/status_line.h"
 #include "host/stop_signals.h"
-#include "text/number.h"
+#include "generate/extension.h"
+#include "generate/sequence.h"
+#include "generate/term_factoring.h"
 #include "text/term_line.h"
 
 namespace {
 
 using arith::big;
-using arith::uint;
 using arith::word;
 
 constexpr int kDefaultTerms = 100;
@@ -79,8 +76,6 @@ bool start_argument(const std::string& text, word* n) {
   return checker::start_number(text, n) && !checker::term_too_large(n);
 }
 
-int digits_of(const word* n) { return static_cast<int>(std::strlen(arith::number_to_string(n, 10))); }
-
 // ---------------------------------------------------------------------------
 // The user's request to stop: ESC, or one of the stop signals. Once made it
 // stands.
@@ -106,7 +101,7 @@ void redraw() {
 
 void show_term(int term, const word* n) {
   char text[48];
-  std::snprintf(text, sizeof text, "Term %5d: %3d digits ", term, digits_of(n));
+  std::snprintf(text, sizeof text, "Term %5d: %3d digits ", term, generate::digits_of(n));
   term_text = text;
   method_text.clear();
   redraw();
@@ -126,48 +121,6 @@ void show_factoring(void*, const arith::FactorProgress& now) {
                   now.curve, now.curves);
   }
   show_method(text);
-}
-
-// ---------------------------------------------------------------------------
-// Factoring one term.
-
-// The factor list of one term: the distinct primes with their exponents.
-struct Factors {
-  big p[checker::kFactorListRoom];
-  int alfa[checker::kFactorListRoom];
-  int count = 0;
-};
-
-// Factors n completely within `seconds`. The primes of `known` (each of
-// which divides n) are divided out first, so that what the file already
-// holds is not looked for again; then trial division by the table: it finds
-// the small primes far faster than the curves.
-arith::FactorEnd factor_term(const word* n, long seconds, Factors& f, const Factors* known = nullptr) {
-  big nn;
-  big sr;
-  big d;
-  arith::UMOV(n, nn);
-  f.count = 0;
-  if (known != nullptr) {
-    for (int k = 0; k < known->count; ++k) {
-      arith::UMOV(known->p[k], d);
-      arith::reduce(d, nn, sr, f.p, f.alfa, &f.count);
-    }
-  }
-  const int tried = arith::trial_division(nn, arith::pt, arith::kPrimeCount, arith::TrialEnd::square_root, f.p,
-                                          f.alfa, &f.count);
-  if (arith::UCMP(nn, arith::one) == 0) return arith::FactorEnd::complete;
-
-  // Every prime up to the square root of nn was tried: nn is prime.
-  if (tried < arith::kPrimeCount) {
-    arith::reduce(nn, nn, sr, f.p, f.alfa, &f.count);
-    return arith::FactorEnd::complete;
-  }
-  arith::FactorWatch watch;
-  watch.seconds = static_cast<double>(seconds);
-  watch.stop = {[](void*) { return user_asked_to_stop(); }, nullptr};
-  watch.progress = show_factoring;
-  return arith::factor_completely(nn, watch, f.p, f.alfa, &f.count);
 }
 
 // ---------------------------------------------------------------------------
@@ -213,123 +166,6 @@ std::string plural(int count, const char* what) {
   return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
 }
 
-// ---------------------------------------------------------------------------
-// The sequence being written.
-
-// A term met before, with the records it was given then.
-struct EarlierTerm {
-  int index;
-  std::vector<uint> records;
-};
-using EarlierTerms = std::map<text::Number, EarlierTerm, text::NumberLess>;
-
-// Where each record of `words` (whole records, or a malformed last one)
-// begins.
-std::vector<std::size_t> record_starts(const std::vector<uint>& words) {
-  std::vector<std::size_t> starts;
-  for (std::size_t at = 0; at < words.size();) {
-    starts.push_back(at);
-    const uint limbs = static_cast<uint>(checker::header_limbs(words[at]));
-    at += limbs != 0 ? 1 + limbs : (at + 1 < words.size() ? 2 + words[at + 1] : 1);
-  }
-  return starts;
-}
-
-// The records of a term met again, tagged for its new index.
-std::vector<uint> retagged(std::vector<uint> records, int term) {
-  for (std::size_t at : record_starts(records))
-    records[at] = checker::record_header(term, checker::header_limbs(records[at]));
-  return records;
-}
-
-text::Number number_of(const word* n) {
-  text::Number v;
-  arith::UMOV(n, v.get());
-  return v;
-}
-
-struct Sequence {
-  std::vector<uint> image;     // the file's words so far
-  int next = 0;                // the index of the next term
-  big n;                       // that term
-  int last_with_records = -1;  // the index of the last term with records
-  Factors known;               // primes of that term the file holds already
-  int first_open = -1;         // the index of that term when it is open
-  EarlierTerms earlier;        // every term before `next`
-};
-
-std::string cycle_text(int term, int earlier) {
-  return "The sequence enters a cycle at term " + std::to_string(term) + ": term " + std::to_string(term) +
-         " is term " + std::to_string(earlier) + " again";
-}
-
-// Appends the records of term `term`; false, with the file as it was, when
-// seqaudit could not read them: the file would reach its size limit, or the
-// records would follow more terms without records than their tags span.
-bool append_records(Sequence& s, int term, const std::vector<uint>& records, std::size_t size_limit) {
-  if (records.empty()) return true;
-  if (term - s.last_with_records > checker::kTermTagSpan) {
-    status.clear();
-    std::printf("Terms %d to %d need no record, more than %d in a row, which the term tags of the records cannot "
-                "span; the sequence ends before term %d\n",
-                s.last_with_records + 1, term - 1, checker::kTermTagSpan, term);
-    return false;
-  }
-  if (2 * (s.image.size() + records.size()) >= size_limit) {
-    status.clear();
-    std::printf("Term %d would make the file too large for seqaudit; the sequence ends before it\n", term);
-    return false;
-  }
-  s.image.insert(s.image.end(), records.begin(), records.end());
-  s.last_with_records = term;
-  return true;
-}
-
-// Computes terms of `s` until it has `terms` of them or something ends it
-// earlier, which is said. True when the user stopped it.
-bool continue_sequence(Sequence& s, int terms, long effort, std::size_t size_limit) {
-  static Factors factors;
-  std::vector<uint> records;
-  for (;; ++s.next) {
-    const int term = s.next;
-    if (arith::UCMP(s.n, arith::one) == 0) {
-      status.clear();
-      std::printf("The sequence reaches 1 at term %d\n", term);
-      return false;
-    }
-    if (term >= terms) return false;
-    if (checker::term_too_large(s.n)) {
-      status.clear();
-      std::printf("Term %d reaches 2^780; the sequence ends before it\n", term);
-      return false;
-    }
-    if (user_asked_to_stop()) return true;
-    text::Number n = number_of(s.n);
-    if (const auto seen = s.earlier.find(n); seen != s.earlier.end()) {
-      // Its records are those it had the first time.
-      if (!append_records(s, term, retagged(seen->second.records, term), size_limit)) return false;
-      status.clear();
-      std::printf("%s\n", cycle_text(term, seen->second.index).c_str());
-      ++s.next;
-      return false;
-    }
-    show_term(term, s.n);
-    const arith::FactorEnd result = factor_term(s.n, effort, factors, term == s.first_open ? &s.known : nullptr);
-    if (result == arith::FactorEnd::stopped) return true;
-    if (result == arith::FactorEnd::out_of_time) {
-      status.clear();
-      std::printf("Term %d (%d digits) could not be factored within %ld s; the sequence ends before it\n", term,
-                  digits_of(s.n), effort);
-      return false;
-    }
-    records.clear();
-    checker::append_term_records(records, term, factors.p, factors.alfa, factors.count);
-    if (!append_records(s, term, records, size_limit)) return false;
-    s.earlier.emplace(std::move(n), EarlierTerm{term, records});
-    arith::sumdiv(s.n, factors.p, factors.alfa, &factors.count, s.n);
-  }
-}
-
 [[noreturn]] void fail(const char* format, const std::string& name) {
   std::printf(format, name.c_str());
   host::fatal_exit(1);
@@ -346,96 +182,26 @@ void check_directory(const std::string& path) {
 }
 
 // A new file: the sequence from its start number.
-Sequence begin_new(const std::string& start, std::string& file_name) {
-  Sequence s;
-  if (!start_argument(start, s.n))
+generate::Sequence begin_new(const std::string& start, std::string& file_name) {
+  big n;
+  if (!start_argument(start, n))
     refuse("START must be a decimal number from 2 to below 2^780: " + start.substr(0, 40));
-  file_name = std::string(arith::number_to_string(s.n, 10)) + ".alq";
+  file_name = std::string(arith::number_to_string(n, 10)) + ".alq";
   check_directory(file_name);
   struct stat st;
   if (lstat(file_name.c_str(), &st) == 0) fail("%s exists already; it is not overwritten\n", file_name);
   arith::read_primetable();
-  return s;
+  return generate::new_sequence(n);
 }
 
-// What the walk over a file to extend found: its findings as the check log
-// would have them.
-class Findings : public checker::Report {
- public:
-  explicit Findings(std::string name) : name_(std::move(name)) {}
-  void begin(const std::string&) override {}
-  void term(int) override {}
-  void finding(const checker::Finding& f) override {
-    if (f.kind == checker::FindingKind::term_too_large) return;
-    lines += checker::log_line(name_, f);
-    if (f.kind != checker::FindingKind::inserted && f.kind != checker::FindingKind::missing_factor)
-      only_at_open_end = false;
-    terms_found.push_back(f.term);
-  }
-  void end() override {}
-  std::string lines;
-  // Whether every finding is one that the last term of an open sequence
-  // gives: its known primes below 65536 inserted, the rest not found.
-  bool only_at_open_end = true;
-  std::vector<int> terms_found;
+std::string cycle_text(int term, int earlier) {
+  return "The sequence enters a cycle at term " + std::to_string(term) + ": term " + std::to_string(term) +
+         " is term " + std::to_string(earlier) + " again";
+}
 
- private:
-  std::string name_;
-};
-
-// The primes the walk knows of each term, and the last term with records.
-class KnownFactors : public checker::TermObserver {
- public:
-  explicit KnownFactors(const checker::SequenceImage& image) : image_(image) {}
-  void factored(const checker::TermFactors& t) override {
-    // The records of the terms up to this one end here; those of the next
-    // term, if it stays open, follow.
-    complete_words = image_.next();
-    for (int i = 0; i < t.count; ++i)
-      if (t.origin[i] == checker::FactorOrigin::stored) last_with_records = t.index;
-    std::vector<uint> records;
-    checker::append_term_records(records, t.index, t.p, t.alfa, t.count);
-    const auto [at, is_new] = earlier.emplace(number_of(t.term), EarlierTerm{t.index, std::move(records)});
-    if (!is_new && cycle_at < 0) {
-      cycle_at = t.index;
-      cycle_of = at->second.index;
-    }
-  }
-  void unfactored(const checker::TermFactors& t) override {
-    open.count = 0;
-    primes = true;
-    for (int i = 0; i < t.count; ++i) {
-      if (t.origin[i] == checker::FactorOrigin::stored) {
-        // A stored factor is judged only by whether it divides; one that is
-        // not prime would make the extension's divisor sums wrong.
-        primes = primes && arith::primTestP(t.p[i]) == 1;
-      }
-      arith::UMOV(t.p[i], open.p[open.count]);
-      open.alfa[open.count++] = t.alfa[i];
-    }
-  }
-  int last_with_records = -1;
-  EarlierTerms earlier;  // the terms walked, each with the records seqgen gives it
-  int cycle_at = -1;     // the first term walked that repeats one before it
-  int cycle_of = -1;
-  Factors open;     // the known primes of the term where the walk stopped
-  bool primes = true;
-  // Where the records of the terms before the open one end in the image;
-  // read before any repair, since an open end is taken up only when the
-  // walk found nothing to repair before it.
-  std::size_t complete_words = 0;
-
- private:
-  const checker::SequenceImage& image_;
-};
-
-// A file to extend: walked as seqaudit walks it, and taken up where the walk
-// ends, the term after its last with records. A file whose last term is open
-// (the records of its known primes at its end, the rest of it not found) is
-// taken up at that term, its known primes divided out before the rest is
-// factored, and its records written anew with the others. A file that needs
-// repair is refused with what seqaudit would find in it.
-Sequence begin_extension(const std::string& path, std::size_t size_limit, std::string& bytes) {
+// A file to extend, taken up where seqaudit's walk of it ends; a file that
+// needs repair is refused with what seqaudit would find in it.
+generate::Sequence begin_extension(const std::string& path, std::size_t size_limit, std::string& bytes) {
   const std::string file = path.substr(path.rfind('/') + 1);
   const std::string base = checker::base_name(file);
   big start;
@@ -453,51 +219,61 @@ Sequence begin_extension(const std::string& path, std::size_t size_limit, std::s
   if (bytes.size() % 2 != 0) fail("%s ends in half a word; it is not extended\n", path);
   arith::read_primetable();
 
-  checker::SequenceImage image;
-  image.assign(bytes);
-  Findings findings(base);
-  KnownFactors known(image);
-  const checker::WalkOutcome outcome = checker::walk(image, start, findings, &known);
-  const bool open_end = outcome.end == checker::WalkEnd::missing_factor && !image.at_record() &&
-                        findings.only_at_open_end && known.primes &&
-                        std::all_of(findings.terms_found.begin(), findings.terms_found.end(),
-                                    [&](int t) { return t == outcome.index; });
-  if (!findings.lines.empty() && !open_end) {
-    std::printf("%s needs repair; it is not extended. seqaudit finds:\n%s", path.c_str(), findings.lines.c_str());
-    host::fatal_exit(1);
-  }
-  if (known.cycle_at >= 0) {
-    std::printf("%s; %s is left as it was\n", cycle_text(known.cycle_at, known.cycle_of).c_str(), path.c_str());
-    host::fatal_exit(0);
-  }
-  Sequence s;
-  s.earlier = std::move(known.earlier);
-  s.image = checker::image_words(bytes);
-  s.next = outcome.index;
-  arith::UMOV(outcome.term, s.n);
-  if (open_end) {
-    // The open term's records are the file's last; they are written again
-    // with its whole factorisation, or the file stays as it was.
-    s.image.resize(known.complete_words);
-    s.known = known.open;
-    s.first_open = s.next;
-    s.last_with_records = known.last_with_records;
-    return s;
-  }
-  switch (outcome.end) {
-    case checker::WalkEnd::reached_one:
-      std::printf("The sequence reaches 1 at term %d; %s is left as it was\n", s.next, path.c_str());
-      host::fatal_exit(0);
-    case checker::WalkEnd::term_too_large:
-      std::printf("Term %d reaches 2^780; %s is left as it was\n", s.next, path.c_str());
-      host::fatal_exit(0);
-    default:
+  generate::TakeUp taken = generate::take_up(bytes, start, base);
+  switch (taken.end) {
+    case generate::TakeUpEnd::take_up:
       break;
+    case generate::TakeUpEnd::needs_repair:
+      std::printf("%s needs repair; it is not extended. seqaudit finds:\n%s", path.c_str(), taken.findings.c_str());
+      host::fatal_exit(1);
+    case generate::TakeUpEnd::cycle:
+      std::printf("%s; %s is left as it was\n", cycle_text(taken.term, taken.earlier).c_str(), path.c_str());
+      host::fatal_exit(0);
+    case generate::TakeUpEnd::reached_one:
+      std::printf("The sequence reaches 1 at term %d; %s is left as it was\n", taken.term, path.c_str());
+      host::fatal_exit(0);
+    case generate::TakeUpEnd::term_too_large:
+      std::printf("Term %d reaches 2^780; %s is left as it was\n", taken.term, path.c_str());
+      host::fatal_exit(0);
   }
-  // The walk ends after the term of the last record; it always walks term 0.
-  if (!s.image.empty()) s.last_with_records = s.next - 1;
-  return s;
+  return std::move(taken.sequence);
 }
+
+// The line that says why the computation ended early; empty when it has
+// the terms asked for or the user stopped it.
+std::string ending_text(const generate::Ending& e, long effort) {
+  const std::string term = std::to_string(e.term);
+  switch (e.kind) {
+    case generate::EndKind::covered:
+    case generate::EndKind::stopped:
+      return "";
+    case generate::EndKind::reached_one:
+      return "The sequence reaches 1 at term " + term;
+    case generate::EndKind::cycle:
+      return cycle_text(e.term, e.earlier);
+    case generate::EndKind::term_too_large:
+      return "Term " + term + " reaches 2^780; the sequence ends before it";
+    case generate::EndKind::not_factored:
+      return "Term " + term + " (" + std::to_string(e.digits) + " digits) could not be factored within " +
+             std::to_string(effort) + " s; the sequence ends before it";
+    case generate::EndKind::refused:
+      return "Term " + term + " (" + std::to_string(e.digits) + " digits) was not factored: " + e.why +
+             "; the sequence ends before it";
+    case generate::EndKind::tag_span:
+      return "Terms " + std::to_string(e.from) + " to " + std::to_string(e.term - 1) + " need no record, more than " +
+             std::to_string(checker::kTermTagSpan) +
+             " in a row, which the term tags of the records cannot span; the sequence ends before term " + term;
+    case generate::EndKind::file_too_large:
+      return "Term " + term + " would make the file too large for seqaudit; the sequence ends before it";
+  }
+  return "";
+}
+
+// The progress line follows the terms.
+class ShowTerms : public generate::TermProgress {
+ public:
+  void begun(int term, const word* n) override { show_term(term, n); }
+};
 
 }  // namespace
 
@@ -514,16 +290,25 @@ int main(int argc, char** argv) {
   const Request request = parse_command_line(argc, argv);
   std::string file_name = request.start;
   std::string old_bytes;
-  Sequence s = request.extend ? begin_extension(file_name, request.size_limit, old_bytes)
-                               : begin_new(request.start, file_name);
+  generate::Sequence s = request.extend ? begin_extension(file_name, request.size_limit, old_bytes)
+                                         : begin_new(request.start, file_name);
   const int first = s.next;
   if (request.extend && first >= request.terms) {
     std::printf("%s covers %s already; it is left as it was\n", file_name.c_str(), plural(first, "term").c_str());
     return host::checked_exit_status(0);
   }
 
-  const bool stopped = continue_sequence(s, request.terms, request.effort, request.size_limit);
+  arith::FactorWatch watch;
+  watch.seconds = static_cast<double>(request.effort);
+  watch.stop = {[](void*) { return user_asked_to_stop(); }, nullptr};
+  watch.progress = show_factoring;
+  generate::LibraryFactoring factoring(watch);
+  ShowTerms shown;
+  const generate::Ending ending = generate::continue_sequence(
+      s, request.terms, request.size_limit, factoring, {[](void*) { return user_asked_to_stop(); }, nullptr}, &shown);
   status.clear();
+  if (const std::string line = ending_text(ending, request.effort); !line.empty()) std::printf("%s\n", line.c_str());
+  const bool stopped = ending.kind == generate::EndKind::stopped;
   const int signal = host::stop_signal();
   const int term = s.next;
   if (stopped) {
