@@ -846,7 +846,7 @@ TEST_F(Seqgen, ADirectoryThatCannotBeWrittenIsFoundBeforeAnyWork) {
 }
 
 TEST_F(Seqgen, CommandLines) {
-  const std::string usage = "Usage: seqgen [--effort SECONDS] [--no-size-limit] START [TERMS]\n";
+  const std::string usage = "Usage: seqgen [OPTIONS] START [TERMS]\n";
   const std::string limit = mpz_class(mpz_class(1) << 780).get_str();
   struct Case {
     std::vector<std::string> args;
@@ -878,7 +878,12 @@ TEST_F(Seqgen, CommandLines) {
       {{"--frob", "276"}, "seqgen: unknown option --frob", 1, ""},
       {{"--extend"}, "seqgen: option --extend needs a value", 1, ""},
       {{"--extend", "276.alq"}, "seqgen: --extend needs TERMS", 1, ""},
-      {{"--extend", "276.alq", "3", "4"}, "seqgen: unexpected argument '4'", 1, ""},
+      {{"-jx", "--extend", "276.alq", "3"}, "seqgen: the number of jobs must be 0 to 256, not 'x'", 1, ""},
+      {{"--jobs=257", "--extend", "276.alq", "3"}, "seqgen: the number of jobs must be 0 to 256, not '257'", 1, ""},
+      {{"--factor-above", "50", "276"}, "seqgen: --factor-above needs --factor-command", 1, ""},
+      {{"--factor-command", " ", "276"}, "seqgen: --factor-command needs a command", 1, ""},
+      {{"--factor-command", "cat", "--factor-above", "236", "276"}, "seqgen: DIGITS must be 0 to 235: 236", 1, ""},
+      {{"--factor-command", "cat", "--factor-above", "-1", "276"}, "seqgen: DIGITS must be 0 to 235: -1", 1, ""},
       {{"--extend", "276.alq", "100000001"}, "seqgen: TERMS must be 1 to 100000000: 100000001", 1, ""},
       {{"--help"}, "", 0, usage},
       {{"-h", "276"}, "", 0, usage},
