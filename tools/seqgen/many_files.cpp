@@ -26,8 +26,10 @@ namespace {
 // The progress line stays within a terminal's usual width.
 constexpr std::size_t kStatusWidth = 79;
 
+// The path of a directory's file; the working directory's go by their names.
 std::string joined(const std::string& dir, const std::string& name) {
-  return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
+  if (dir == ".") return name;
+  return dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
 // The jobs' shared state: the files taken up and waiting, what each thread
@@ -44,17 +46,20 @@ class Pool {
     slots_.resize(threads);
     std::vector<std::thread> workers;
     for (std::size_t k = 0; k < threads; ++k) {
+      // Counted before it starts, so that a thread done at once is not
+      // counted after it has ended.
+      std::unique_lock<std::mutex> hold(mutex_);
+      ++working_threads_;
+      hold.unlock();
       try {
         workers.emplace_back([this, k] { work(k); });
       } catch (const std::system_error&) {
+        hold.lock();
+        --working_threads_;
         break;
       }
     }
     if (workers.empty()) return -1;
-    {
-      std::lock_guard<std::mutex> hold(mutex_);
-      working_threads_ = static_cast<int>(workers.size());
-    }
     std::unique_lock<std::mutex> hold(mutex_);
     while (working_threads_ > 0) {
       done_.wait_for(hold, std::chrono::milliseconds(100));
