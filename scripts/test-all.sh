@@ -2,7 +2,7 @@
 # Builds everything and runs every test twice: a plain optimised build, and a
 # build with AddressSanitizer and UndefinedBehaviorSanitizer. Between them the
 # benchmarks run once briefly; after them the tests that run on threads of
-# their own (two audits, two runs of seqaudit at once) run built with
+# their own (two audits, two runs of seqaudit at once, seqgen's jobs) run built with
 # ThreadSanitizer, and each fuzz target for a bounded time. The last line counts the tests of the three builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -45,7 +45,8 @@ build/release/bench/bench_seqgen_effort --digits 20 --rounds 1 --effort 10
 suite sanitize "" "" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSEQAUDIT_SANITIZE=ON
 
 # Only the tests that run on threads of their own: two audits at once on two
-# threads, and two runs of seqaudit at once in one process.
+# threads, two runs of seqaudit at once in one process, and seqgen extending
+# many files on the threads of its jobs.
 suite tsan "test_audit test_seqaudit" "TwoAudits|TwoAtOnce" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSEQAUDIT_TSAN=ON
 
 # The fuzz targets (one per fuzz/*.cpp), built with clang's libFuzzer under
