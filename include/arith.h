@@ -420,9 +420,7 @@ struct FactorWatch {
   void (*progress)(void* context, const FactorProgress& now) = nullptr;
   void* context = nullptr;
   std::uint64_t seed = 0;  // chooses the curves: the same seed, the same run
-  // The threads the run may use at once for one number, the caller's among
-  // them, by the methods whose work can be shared; 1: the caller's alone.
-  int threads = 1;
+  int threads = 1;         // the sieve's threads; the primes found are the same for any count
 };
 
 enum class FactorEnd { complete, out_of_time, stopped };
