@@ -61,6 +61,8 @@ bool strictly_prime(const arith::word* n) {
 TermOutcome take_printed_factors(const std::string& printed, arith::word* rest, text::FactorList& f) {
   const std::vector<std::string_view> words = words_of(printed);
   if (words.empty()) return refused("printed no factors");
+  // No number of the library has more prime factors than bits.
+  if (words.size() > 16 * arith::kBigLimbs) return refused("printed factors whose product is not it");
   std::vector<text::Number> factors(words.size());
   for (std::size_t k = 0; k < words.size(); ++k) {
     const std::string_view w = words[k];

@@ -31,6 +31,12 @@ TEST(PrintedFactors, AreTakenOnlyWhenTheyCheck) {
       {"a sign", "+" + ps + " " + ps + " " + qs + " " + rs, "printed '+" + ps + "', which is no number"},
       {"a comma", ps + ", " + ps + " " + qs + " " + rs, "printed '" + ps + ",', which is no number"},
       {"control characters", "\x1b[31m", "printed '?[31m', which is no number"},
+      {"more words than any number has prime factors", [] {
+         std::string many;
+         for (int i = 0; i < 785; ++i) many += "2 ";
+         return many;
+       }(),
+       "printed factors whose product is not it"},
       {"one", "1 " + ps + " " + ps + " " + qs + " " + rs, "printed 1, which is not prime"},
       {"zero", "0", "printed 0, which does not divide it"},
       {"too long for any number", std::string(300, '7'),
