@@ -62,7 +62,7 @@ TEST(ShellCommand, ItIsEndedWhenItRunsTooLongPrintsTooMuchOrIsStopped) {
       {"a signal", "kill -TERM $$", 0, false, End::signalled},
       // Its end is the end: a child of its own that still holds the output
       // is not waited for.
-      {"ended, a child holding the output", "sleep 60 & echo 5", 30, false, End::exited},
+      {"ended, a child holding the output", "sleep 60 & echo $!", 30, false, End::exited},
       {"no shell command at all", "exec /nonexistent/engine", 0, false, End::exited},
   };
   for (const Case& c : cases) {
@@ -82,7 +82,12 @@ TEST(ShellCommand, ItIsEndedWhenItRunsTooLongPrintsTooMuchOrIsStopped) {
     if (c.end == End::signalled) EXPECT_EQ(run.status, SIGTERM);
     if (c.end == End::too_much) EXPECT_GT(run.out.size(), 1u << 16);
     if (std::string(c.what) == "no shell command at all") EXPECT_EQ(run.status, 127);
-    if (c.end == End::exited && c.seconds > 0) EXPECT_EQ(run.out, "5\n");
+    if (c.end == End::exited && c.seconds > 0) {
+      // The child it left is the test's to end.
+      const pid_t left = static_cast<pid_t>(std::stol(run.out));
+      EXPECT_GT(left, 0);
+      if (left > 0) kill(left, SIGKILL);
+    }
   }
 }
 
