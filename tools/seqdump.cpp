@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
     host::refuse_command_line("seqdump", "-o " + checker::printable_name(o.output) +
                                              " names a sequence file; seqdump never writes over one",
                               kUsage);
-  arith::read_primetable();
+  arith::fill_primetable();
 
   bool all_right = true;
   std::string out;

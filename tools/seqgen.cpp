@@ -354,7 +354,7 @@ Sequence begin_new(const std::string& start, std::string& file_name) {
   check_directory(file_name);
   struct stat st;
   if (lstat(file_name.c_str(), &st) == 0) fail("%s exists already; it is not overwritten\n", file_name);
-  arith::read_primetable();
+  arith::fill_primetable();
   return s;
 }
 
@@ -451,7 +451,7 @@ Sequence begin_extension(const std::string& path, std::size_t size_limit, std::s
   }
   // Records appended after half a word would be read out of step.
   if (bytes.size() % 2 != 0) fail("%s ends in half a word; it is not extended\n", path);
-  arith::read_primetable();
+  arith::fill_primetable();
 
   checker::SequenceImage image;
   image.assign(bytes);

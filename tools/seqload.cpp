@@ -193,12 +193,14 @@ bool write_sequence_file(const std::string& file, const std::string& path, const
   return replaced(result, file, path);
 }
 
-// "301 terms, the last one open": what the file of `seq` holds.
-std::string extent(const text::SequenceText& seq) {
-  const std::size_t terms = seq.lines.size();
+// "250 terms; term 250 is open (C98)": what the file of `seq` holds, and
+// the open term of the text that it leaves out.
+std::string extent(const text::SequenceText& seq, const text::SequenceRecords& records) {
+  const std::size_t terms = records.terms;
   std::string s = std::to_string(terms) + (terms == 1 ? " term" : " terms");
-  if (seq.open) s += ", the last one open";
   if (seq.cycle_at >= 0) s += ", a cycle from term " + std::to_string(seq.cycle_at);
+  if (records.open)
+    s += "; term " + std::to_string(records.last.index) + " is open (" + records.last.rest.token + ")";
   return s;
 }
 
@@ -208,7 +210,8 @@ enum class Taken { written, covered_already, refused };
 // The existing file at `path` replaced by the text's `bytes` when the text
 // agrees with it and goes further; said in one line either way.
 Taken update(const std::string& file, const std::string& path, const text::SequenceText& seq,
-            const std::string& bytes, std::size_t size_limit) {
+            const text::SequenceRecords& records, std::size_t size_limit) {
+  const std::string bytes = checker::image_bytes(records.image);
   std::string old;
   switch (host::read_regular_file(path, size_limit, old)) {
     case host::ReadResult::cannot_open:
@@ -221,9 +224,6 @@ Taken update(const std::string& file, const std::string& path, const text::Seque
     case host::ReadResult::ok:
       break;
   }
-  static bool table_read = false;
-  if (!table_read) arith::read_primetable();
-  table_read = true;
   const text::Agreement a = text::compare_with_file(seq, old);
   const int last = seq.lines.back().index;
   if (a.standing == text::Standing::disagrees) {
@@ -239,7 +239,7 @@ Taken update(const std::string& file, const std::string& path, const text::Seque
     return Taken::covered_already;
   }
   if (!replaced(host::replace_if_unchanged(path, old, bytes), file, path)) return Taken::refused;
-  std::printf("Updated %s: %s (it covered term %d)\n", path.c_str(), extent(seq).c_str(), a.term);
+  std::printf("Updated %s: %s (it covered term %d)\n", path.c_str(), extent(seq, records).c_str(), a.term);
   return Taken::written;
 }
 
@@ -266,8 +266,8 @@ bool load(const std::string& file, const Options& o, Run& run) {
                 file.c_str(), seq.lines_read, seq.cycle_at, seq.cycle_at, seq.cycle_of);
   }
 
-  std::vector<arith::uint> image;
-  const std::string refused = text::sequence_records(seq, checker::audit_size_limit(!o.size_limit), image);
+  text::SequenceRecords made;
+  const std::string refused = text::sequence_records(seq, checker::audit_size_limit(!o.size_limit), made);
   const std::string name = text::decimal(seq.lines[0].term.get()) + ".alq";
   if (!refused.empty()) {
     std::fprintf(stderr, "%s: %s not written: %s\n", file.c_str(), name.c_str(), refused.c_str());
@@ -279,10 +279,10 @@ bool load(const std::string& file, const Options& o, Run& run) {
                  first->second.c_str());
     return false;
   }
-  const std::string records = checker::image_bytes(image);
+  const std::string records = checker::image_bytes(made.image);
   struct stat st;
   if (o.update && ::lstat(path.c_str(), &st) == 0) {
-    switch (update(file, path, seq, records, checker::audit_size_limit(!o.size_limit))) {
+    switch (update(file, path, seq, made, checker::audit_size_limit(!o.size_limit))) {
       case Taken::written:
         break;
       case Taken::covered_already:
@@ -292,7 +292,7 @@ bool load(const std::string& file, const Options& o, Run& run) {
     }
   } else {
     if (!write_sequence_file(file, path, records, o, run)) return false;
-    std::printf("Wrote %s: %s\n", path.c_str(), extent(seq).c_str());
+    std::printf("Wrote %s: %s\n", path.c_str(), extent(seq, made).c_str());
   }
   run.written_from.emplace(path, file);
   return true;
@@ -304,6 +304,7 @@ int main(int argc, char** argv) {
   host::start_program("seqload");
   arith::set_environment(host::library_environment());
   const Options o = parse_options(argc, argv);
+  arith::fill_primetable();
   Run run;
   if (o.force) remember_files(o, run);
   bool all = true;
