@@ -33,15 +33,26 @@ namespace {
 // Far more than the text of any sequence whose file seqaudit reads.
 constexpr std::size_t kMaxTextBytes = 64 << 20;
 
-const char kUsage[] =
+const char kHead[] =
     "Usage: seqload [-C DIR] [--force | --update] [--no-size-limit] FILE...\n"
-    "Verifies each text of lines INDEX . TERM = FACTORS and writes it as the\n"
-    "sequence file START.alq (START the term of line 0) in the working directory,\n"
-    "or in DIR. An existing file is replaced only with --force, and only while it\n"
-    "holds what it held when seqload started, or with --update when the text\n"
-    "agrees with it on every term it covers and goes further. A file of 64000\n"
-    "bytes or more, which seqaudit reads only with --no-size-limit, is written\n"
-    "only with --no-size-limit too (up to 64 MiB).\n";
+    "Verifies each text of lines INDEX . TERM = FACTORS and writes its complete\n"
+    "terms as the sequence file START.alq (START the term of line 0) in the\n"
+    "working directory, or in DIR; an open last term is left out, and said.\n";
+
+const std::vector<host::OptionRule> kOptions = {
+    {'C', "directory", host::OptionRule::Value::required, "DIR", "write the sequence files into DIR"},
+    {'\0', "force", host::OptionRule::Value::none, nullptr,
+     "replace an existing file still as it was at start"},
+    {'\0', "update", host::OptionRule::Value::none, nullptr,
+     "replace an existing file by a text that goes further"},
+    {'\0', "no-size-limit", host::OptionRule::Value::none, nullptr,
+     "write files of 64000 bytes or more (below 64 MiB)"},
+};
+
+const std::string& usage() {
+  static const std::string text = host::usage_text(kHead, kOptions);
+  return text;
+}
 
 struct Options {
   std::string dir = ".";
@@ -52,21 +63,15 @@ struct Options {
 };
 
 Options parse_options(int argc, char** argv) {
-  const host::CommandLine line =
-      host::standard_command_line(argc, argv,
-                                  {{'C', "directory", host::OptionRule::Value::required},
-                                   {'\0', "force", host::OptionRule::Value::none},
-                                   {'\0', "update", host::OptionRule::Value::none},
-                                   {'\0', "no-size-limit", host::OptionRule::Value::none}},
-                                  "seqload", kUsage);
+  const host::CommandLine line = host::standard_command_line(argc, argv, kOptions, "seqload", usage());
   Options o;
   if (const host::GivenOption* d = line.last("directory")) o.dir = *d->value;
   o.force = line.has("force");
   o.update = line.has("update");
-  if (o.force && o.update) host::refuse_command_line("seqload", "--force and --update exclude each other", kUsage);
+  if (o.force && o.update) host::refuse_command_line("seqload", "--force and --update exclude each other", usage());
   o.size_limit = !line.has("no-size-limit");
   o.files = line.operands;
-  if (o.files.empty()) host::refuse_command_line("seqload", "no text named", kUsage);
+  if (o.files.empty()) host::refuse_command_line("seqload", "no text named", usage());
   return o;
 }
 

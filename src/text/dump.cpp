@@ -50,6 +50,17 @@ class Collector : public checker::Report, public checker::TermObserver {
   // the first fault; -1 for none.
   int first_inserted() const { return first_inserted_ == kNoFault ? -1 : first_inserted_; }
   int first_fault() const { return first_fault_ == kNoFault ? -1 : first_fault_; }
+  // Takes back what was said of primes inserted at `term`.
+  void forget_inserted_at(int term) {
+    for (auto it = inserted_.rbegin(); it != inserted_.rend(); ++it) {
+      if (it->second == term)
+        dump_.messages.erase(dump_.messages.begin() + static_cast<std::ptrdiff_t>(it->first));
+    }
+    first_inserted_ = kNoFault;
+    for (const auto& [at, t] : inserted_) {
+      if (t != term) first_inserted_ = std::min(first_inserted_, t);
+    }
+  }
 
   void begin(const std::string&) override {}
   void term(int) override {}
@@ -60,7 +71,10 @@ class Collector : public checker::Report, public checker::TermObserver {
     // division all the same, and the text shows them as every other factor;
     // within the file's records the audit would insert them.
     if (f.kind == FindingKind::inserted) {
-      if (!beyond_records_) first_inserted_ = std::min(first_inserted_, f.term);
+      if (beyond_records_) return;
+      first_inserted_ = std::min(first_inserted_, f.term);
+      dump_.messages.push_back(checker::log_line(name_, f));
+      inserted_.push_back({dump_.messages.size() - 1, f.term});
       return;
     }
     checker::Finding absolute = f;
@@ -96,6 +110,8 @@ class Collector : public checker::Report, public checker::TermObserver {
     const auto [at, is_new] = seen_.emplace(line.term, line.index);
     if (is_new) return;
     cycle_ = true;
+    dump_.cycle_at = line.index;
+    dump_.cycle_of = at->second;
     dump_.messages.push_back(name_ + ":" + std::to_string(line.index) + " Cycle: term " +
                              std::to_string(line.index) + " is term " + std::to_string(at->second) + " again\n");
   }
@@ -112,6 +128,7 @@ class Collector : public checker::Report, public checker::TermObserver {
   int first_inserted_ = kNoFault;
   bool cycle_ = false;
   bool needs_record_ = false;
+  std::vector<std::pair<std::size_t, int>> inserted_;  // the message of each insertion, and its term
   std::map<Number, int, NumberLess> seen_;  // every term so far, with its index
   TermLine known_;
 };
@@ -145,9 +162,8 @@ Dump dump_sequence(checker::SequenceImage& image, const arith::word* start, cons
     collector.fault(checker::Finding{FindingKind::missing_factor, o.index});
   // Primes of the open last term inserted by the audit are not written back:
   // it stops there.
-  int inserted = collector.first_inserted();
-  if (open_end && inserted == o.index) inserted = -1;
-  for (int at : {dump.faulty ? collector.first_fault() : -1, inserted}) {
+  if (open_end) collector.forget_inserted_at(o.index);
+  for (int at : {collector.first_fault(), collector.first_inserted()}) {
     if (at >= 0 && (dump.repair_at < 0 || at < dump.repair_at)) dump.repair_at = at;
   }
   int offset = 0;
@@ -159,6 +175,7 @@ Dump dump_sequence(checker::SequenceImage& image, const arith::word* start, cons
     checker::SequenceImage empty;
     o = checker::walk(empty, o.term, collector, &collector);
   }
+  dump.reached_one = o.end == checker::WalkEnd::reached_one && !collector.done();
   if (collector.done() || o.end != checker::WalkEnd::missing_factor) return dump;
   TermLine open = collector.known();
   settle_rest(open);

@@ -34,6 +34,12 @@ struct Dump {
   // The file ends inside a record or a word, as a copy or a write cut short
   // leaves it.
   bool cut_short = false;
+  // The text ends at a prime, whose successor is 1.
+  bool reached_one = false;
+  // The index of the last line when its term repeats an earlier one, and of
+  // the term it repeats; both -1 when no term repeats.
+  int cycle_at = -1;
+  int cycle_of = -1;
 };
 
 // Walks `image` (loaded, read position at its start) from `start`, and on
