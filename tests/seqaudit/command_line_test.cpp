@@ -3,6 +3,7 @@
 // refused, or that asks for help or the version, audits nothing.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -268,6 +269,24 @@ TEST(Manuals, EveryProgramsHelpAndManualListTheSameOptions) {
       EXPECT_LE(line.size(), 79u) << line;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Examples, TheScriptAuditsACopyAndLeavesNothingInTheTemporaryDirectory) {
+  testsupport::TempDir tmp;
+  testsupport::RunOptions o;
+  o.cwd = SEQAUDIT_SOURCE_DIR;
+  o.args = {"scripts/run-examples.sh"};
+  o.environment = {{"SEQAUDIT", testsupport::built("seqaudit")}, {"TMPDIR", tmp.path()}};
+  const RunResult r = testsupport::run("/bin/bash", o);
+  EXPECT_EQ(r.status, 0) << r.err;
+  // What the README shows of it.
+  EXPECT_NE(r.out.find("2058:107 Missing factor > 2^16 (file left as it was)\n2058:107\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("265367.alq: rewritten, 0 -> 8 bytes"), std::string::npos) << r.out;
+  EXPECT_TRUE(std::filesystem::is_empty(tmp.path()));
 }
 
 }  // namespace
