@@ -56,17 +56,15 @@ constexpr unsigned kMaxEffort = 1000000;
 
 const char kHead[] =
     "Usage: seqgen [--effort SECONDS] [--no-size-limit] START [TERMS]\n"
-    "       seqgen [--effort SECONDS] [--no-size-limit] --extend FILE TERMS\n"
+    "       seqgen [--effort SECONDS] [--no-size-limit] --extend START.alq TERMS\n"
     "Writes START.alq, the aliquot sequence of START (a decimal number from 2 to\n"
     "below 2^780), covering TERMS terms (1 to 100000000, default 100). With\n"
-    "--extend, continues the sequence of FILE to TERMS terms in all: a sequence\n"
-    "file START.alq, or a text of lines INDEX . TERM = FACTORS, verified as\n"
-    "seqload verifies it, whose open last term is taken up from its known factors.\n";
+    "--extend, continues the sequence of the file START.alq to TERMS terms in all.\n";
 
 const std::vector<host::OptionRule> kOptions = {
     {'\0', "effort", host::OptionRule::Value::required, "SECONDS",
      "time for factoring one term, 1 to 1000000 (default 60)"},
-    {'\0', "extend", host::OptionRule::Value::required, "FILE", "continue the sequence of FILE"},
+    {'\0', "extend", host::OptionRule::Value::required, "FILE", "continue the sequence of the file FILE"},
     {'\0', "no-size-limit", host::OptionRule::Value::none, nullptr,
      "write and extend files of 64000 bytes or more"},
 };
