@@ -70,7 +70,7 @@ const char kHead[] =
 const std::vector<host::OptionRule> kOptions = {
     {'\0', "effort", host::OptionRule::Value::required, "SECONDS",
      "time for factoring one term, 1 to 1000000 (default 60)"},
-    {'\0', "extend", host::OptionRule::Value::required, "FILE", "continue the sequence of FILE, a sequence file or a text"},
+    {'\0', "extend", host::OptionRule::Value::required, "FILE", "continue the sequence of FILE, a .alq file or a text"},
     {'\0', "no-size-limit", host::OptionRule::Value::none, nullptr,
      "write and extend files of 64000 bytes or more"},
 };
