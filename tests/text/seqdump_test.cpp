@@ -245,6 +245,30 @@ TEST(Seqdump, DamagedFilesAreReportedAndTheTextCutShort) {
   }
 }
 
+TEST(Seqdump, APrimeBelow65536ThatTheFileLacksIsShownAndReported) {
+  // The audit would insert it: the file needs repair, though its text is
+  // whole.
+  ToolDir dir;
+  ASSERT_EQ(dir.run("seqload", {dir.put("in.elf", sample("alq_138.elf"))}).status, 0);
+  Image image(read_file(dir / "138.alq"));
+  std::size_t at = 0;
+  while ((image.words[at] & 0xF) != 1) at += 1 + (image.words[at] & 0xF);
+  const int term = static_cast<int>(image.words[at] >> 4);
+  const unsigned prime = image.words[at + 1];
+  image.remove_first(term);
+  dir.put("138.alq", image.bytes());
+  RunResult r = dir.run("seqdump", {"138.alq"});
+  EXPECT_EQ(r.status, 1);
+  // As seqaudit logs it: the prime, and any other that trial division then
+  // finds in what is left of the term.
+  const std::string inserted = "138:" + std::to_string(term) + " Factor inserted: ";
+  EXPECT_EQ(r.err.rfind(inserted + std::to_string(prime) + "\n", 0), 0u) << r.err;
+  for (const std::string& line : lines_of(r.err)) EXPECT_EQ(line.rfind(inserted, 0), 0u) << line;
+  EXPECT_EQ(r.out, canonical("alq_138.elf"));
+  r = dir.run("seqdump", {"--summary", "--tsv", "138.alq"});
+  EXPECT_EQ(lines_of(r.out).back(), "138\t176\t2\t59\t1\t0\tno\tneeds repair at term " + std::to_string(term));
+}
+
 TEST(Seqdump, ToAFileAndOfSeveralFiles) {
   ToolDir dir;
   ASSERT_EQ(dir.run("seqload", {dir.put("a.elf", sample("alq_220.elf")), dir.put("b.elf", sample("alq_2004.elf"))})
@@ -462,6 +486,30 @@ TEST(Seqdump, SummaryNamesTheSequenceEachRunsInto) {
             "{\"start\": \"" + big + "\", \"index\": 1, \"digits\": 20, \"factors\": \"3 * 5 * 17 * 257 * 641 * C12\", "
             "\"guide\": \"1\", \"class\": 0, \"driver\": false, \"status\": \"open\", \"kind\": \"open\"}\n"
             "]\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Companions, UseTheLibrarysPrimesWhateverPrimeTableFileLiesAround) {
+  // A damaged table where seqaudit looks first stops seqaudit, which must
+  // read it, and none of the others.
+  ToolDir dir;
+  dir.put("primetab.bin", "damaged");
+  RunResult r = dir.run("seqgen", {"276", "30"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  r = dir.run("seqdump", {"-o", "276.elf", "276.alq"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  std::filesystem::create_directory(dir / "copy");
+  r = dir.run("seqload", {"-C", "copy", "276.elf"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(read_file(dir / "copy/276.alq"), read_file(dir / "276.alq"));
+  r = dir.run("seqgen", {"--extend", "276.alq", "40"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  r = dir.run("seqaudit", {});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "\nPRIMETAB.BIN is damaged\n");
 }
 
 }  // namespace
