@@ -9,6 +9,7 @@
 #include <map>
 
 #include "support/process.h"
+#include "support/sequence_oracle.h"
 #include "text/text_support.h"
 
 namespace {
@@ -510,6 +511,53 @@ TEST(Companions, UseTheLibrarysPrimesWhateverPrimeTableFileLiesAround) {
   r = dir.run("seqaudit", {});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "\nPRIMETAB.BIN is damaged\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Seqdump, RealSequencesGoRoundAndEachRowSaysWhereItStands) {
+  // The 101 sequences 2000 to 2100, computed with PARI/GP, as files laid out
+  // as seqgen lays them out: seqload of each one's text gives back the file,
+  // byte for byte, and the table says of those that reach 1 that they end
+  // at the prime before it.
+  ToolDir dir;
+  std::filesystem::create_directory(dir / "seq");
+  std::filesystem::create_directory(dir / "copy");
+  std::vector<std::string> texts = {"-C", "copy"};
+  for (const auto& [start, records] : checkertest::real_sequences()) {
+    dir.put("seq/" + start + ".alq", checkertest::file_bytes(records));
+    const RunResult r = dir.run("seqdump", {"-o", start + ".elf", "seq/" + start + ".alq"});
+    ASSERT_EQ(r.status, 0) << start << r.err;
+    texts.push_back(start + ".elf");
+  }
+  ASSERT_EQ(dir.run("seqload", texts).status, 0);
+  for (const auto& [start, records] : checkertest::real_sequences())
+    EXPECT_EQ(read_file(dir / ("copy/" + start + ".alq")), read_file(dir / ("seq/" + start + ".alq"))) << start;
+
+  const std::string json = read_file(std::string(SEQAUDIT_SOURCE_DIR) + "/tests/support/data/aliquot-2000-2100.json");
+  const RunResult r = dir.run("seqdump", {"--summary", "--tsv", "seq"});
+  std::vector<std::string> rows = lines_of(r.out);
+  ASSERT_EQ(rows.size(), 102u);
+  rows.erase(rows.begin());
+  int ended = 0;
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    const std::string start = rows[k].substr(0, rows[k].find('\t'));
+    EXPECT_EQ(start, std::to_string(2000 + k)) << "numerical order";
+    const std::size_t at = json.find("\"" + start + "\": {");
+    const std::size_t reaches = json.find("\"reaches_one\": ", at);
+    ASSERT_NE(reaches, std::string::npos);
+    const bool reaches_one = json.compare(reaches + 15, 4, "true") == 0;
+    const std::string status = rows[k].substr(rows[k].rfind('\t') + 1);
+    if (reaches_one) {
+      ++ended;
+      EXPECT_TRUE(status.rfind("ends at prime ", 0) == 0 || status.rfind("merged into ", 0) == 0) << rows[k];
+    } else {
+      EXPECT_EQ(status.rfind("ends at prime", 0), std::string::npos) << rows[k];
+    }
+  }
+  EXPECT_EQ(ended, 93);
 }
 
 }  // namespace
