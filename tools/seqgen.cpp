@@ -639,8 +639,9 @@ Sequence begin_from_text(const std::string& path, std::size_t size_limit, std::s
   return s;
 }
 
-// Whether `path` names a sequence file rather than a text: by its ending.
-bool names_sequence_file(const std::string& path) {
+// Whether `path` names a sequence file rather than a text: by its ending,
+// in any case, as seqaudit takes it.
+bool ends_in_alq(const std::string& path) {
   const std::string file = path.substr(path.rfind('/') + 1);
   const std::size_t dot = file.rfind('.');
   if (dot == std::string::npos) return false;
@@ -665,7 +666,7 @@ int main(int argc, char** argv) {
   std::string file_name = request.start;
   Target target;
   Sequence s = !request.extend ? begin_new(request.start, file_name)
-               : names_sequence_file(request.start)
+               : ends_in_alq(request.start)
                    ? begin_extension(file_name, request.size_limit, target.old)
                    : begin_from_text(request.start, request.size_limit, file_name, target);
   target.replaces = target.replaces && request.extend;
