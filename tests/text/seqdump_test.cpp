@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <sstream>
 
+#include "support/json_reader.h"
 #include "support/process.h"
 #include "support/sequence_oracle.h"
 #include "text/text_support.h"
@@ -558,6 +560,29 @@ TEST(Seqdump, RealSequencesGoRoundAndEachRowSaysWhereItStands) {
     }
   }
   EXPECT_EQ(ended, 93);
+
+  // The JSON form reads back as the same rows, field for field.
+  const RunResult j = dir.run("seqdump", {"--summary", "--json", "seq"});
+  const factoring_test::Json table = factoring_test::JsonReader(j.out).document();
+  ASSERT_EQ(table.items.size(), rows.size());
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    const std::vector<std::string> columns = [&] {
+      std::vector<std::string> c;
+      std::istringstream in(rows[k]);
+      for (std::string f; std::getline(in, f, '\t');) c.push_back(f);
+      return c;
+    }();
+    ASSERT_EQ(columns.size(), 8u) << rows[k];
+    const factoring_test::Json& row = table.items[k];
+    EXPECT_EQ(row.keys[0], "start");
+    const char* names[] = {"start", "index", "digits", "factors", "guide", "class"};
+    for (std::size_t c = 0; c < 6; ++c) EXPECT_EQ(row[names[c]].text, columns[c]) << rows[k];
+    EXPECT_EQ(row["driver"].truth, columns[6] == "yes") << rows[k];
+    EXPECT_EQ(row["status"].text, columns[7]) << rows[k];
+    const std::string kind = row["kind"].text;
+    if (kind == "ends_at_prime") EXPECT_EQ("ends at prime " + row["with"].text, columns[7]);
+    if (kind == "merged") EXPECT_EQ("merged into " + row["with"].text + " at " + row["at"].text, columns[7]);
+  }
 }
 
 }  // namespace
