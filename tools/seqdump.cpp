@@ -1,8 +1,9 @@
 // seqdump [-o FILE] FILE...: sequence files as text, one line a term
 // ("INDEX . TERM = FACTORS"), as far as the audit's walk reaches and on while
 // a term factors completely without a record.
-// seqdump --summary [--tsv] [-o FILE] DIR|FILE...: one row per sequence
-// about its last term, and which sequence of the table it runs into.
+// seqdump --summary [--tsv | --json] [-o FILE] DIR|FILE...: one row per
+// sequence about its last term and where the sequence stands, in numerical
+// order of the starts.
 // It only reads: no sequence file, log or run log is ever written.
 #include <cerrno>
 #include <climits>
@@ -27,39 +28,50 @@
 
 namespace {
 
-const char kUsage[] =
+const char kHead[] =
     "Usage: seqdump [-o FILE] [--no-size-limit] FILE.alq...\n"
-    "       seqdump --summary [--tsv] [-o FILE] [--no-size-limit] DIR|FILE.alq...\n"
+    "       seqdump --summary [--tsv | --json] [-o FILE] [--no-size-limit] DIR|FILE.alq...\n"
     "Writes each sequence file as text, one line INDEX . TERM = FACTORS a term,\n"
-    "or with --summary one row per sequence about its last term; to standard\n"
-    "output, or to FILE, which is replaced whole, and only when every file was\n"
-    "dumped whole; FILE is never a sequence file. A file of 64000 bytes or more\n"
-    "is read only with --no-size-limit, as seqaudit reads it.\n";
+    "or with --summary one row per sequence about its last term and where the\n"
+    "sequence stands, in numerical order of the starts.\n";
+
+const std::vector<host::OptionRule> kOptions = {
+    {'o', "output", host::OptionRule::Value::required, "FILE",
+     "write to FILE, only when every file was dumped whole"},
+    {'\0', "summary", host::OptionRule::Value::none, nullptr, "one row per sequence instead of the texts"},
+    {'\0', "tsv", host::OptionRule::Value::none, nullptr, "with --summary, tab-separated values"},
+    {'\0', "json", host::OptionRule::Value::none, nullptr, "with --summary, one JSON object per sequence"},
+    {'\0', "no-size-limit", host::OptionRule::Value::none, nullptr,
+     "read files of 64000 bytes or more, as seqaudit does"},
+};
+
+const std::string& usage() {
+  static const std::string text = host::usage_text(kHead, kOptions);
+  return text;
+}
 
 struct Options {
   bool summary = false;
   bool tsv = false;
+  bool json = false;
   std::size_t size_limit = 0;
   std::string output;
   std::vector<std::string> operands;
 };
 
 Options parse_options(int argc, char** argv) {
-  const host::CommandLine line =
-      host::standard_command_line(argc, argv,
-                                  {{'\0', "summary", host::OptionRule::Value::none},
-                                   {'\0', "tsv", host::OptionRule::Value::none},
-                                   {'o', "output", host::OptionRule::Value::required},
-                                   {'\0', "no-size-limit", host::OptionRule::Value::none}},
-                                  "seqdump", kUsage);
+  const host::CommandLine line = host::standard_command_line(argc, argv, kOptions, "seqdump", usage());
   Options o;
   o.summary = line.has("summary");
   o.tsv = line.has("tsv");
+  o.json = line.has("json");
   o.size_limit = checker::audit_size_limit(line.has("no-size-limit"));
   if (const host::GivenOption* out = line.last("output")) o.output = *out->value;
   o.operands = line.operands;
-  if (o.operands.empty()) host::refuse_command_line("seqdump", "no sequence file named", kUsage);
-  if (o.tsv && !o.summary) host::refuse_command_line("seqdump", "--tsv goes with --summary", kUsage);
+  if (o.operands.empty()) host::refuse_command_line("seqdump", "no sequence file named", usage());
+  if (o.tsv && !o.summary) host::refuse_command_line("seqdump", "--tsv goes with --summary", usage());
+  if (o.json && !o.summary) host::refuse_command_line("seqdump", "--json goes with --summary", usage());
+  if (o.tsv && o.json) host::refuse_command_line("seqdump", "--tsv and --json exclude each other", usage());
   return o;
 }
 
@@ -90,9 +102,11 @@ bool dump_file(const std::string& path, std::size_t size_limit, Sequence& seq) {
     return false;
   }
   checker::SequenceImage image;
+  errno = 0;
   switch (image.load(path, size_limit)) {
     case checker::SequenceImage::Load::cannot_open:
-      std::fprintf(stderr, "Couldn't open %s\n", shown.c_str());
+      std::fprintf(stderr, "Couldn't open %s: %s\n", shown.c_str(),
+                   errno != 0 ? std::strerror(errno) : "not a regular file");
       return false;
     case checker::SequenceImage::Load::too_large: {
       const std::string why = checker::too_large_text(shown, size_limit, "dump");
@@ -133,10 +147,13 @@ int main(int argc, char** argv) {
   if (!o.output.empty() && names_sequence_file(o.output))
     host::refuse_command_line("seqdump", "-o " + checker::printable_name(o.output) +
                                              " names a sequence file; seqdump never writes over one",
-                              kUsage);
-  arith::read_primetable();
+                              usage());
+  arith::fill_primetable();
 
   bool all_right = true;
+  // Every file is in the output as it is: read, and for a text not cut
+  // short by a fault (a row of the table says what is wrong in its status).
+  bool whole = true;
   std::string out;
   std::vector<text::SummaryRow> rows;
   text::MergeSearch merges;
@@ -144,12 +161,13 @@ int main(int argc, char** argv) {
     Sequence seq;
     if (!dump_file(path, o.size_limit, seq)) {
       all_right = false;
+      whole = false;
       continue;
     }
-    all_right = all_right && !seq.dump.faulty;
+    all_right = all_right && seq.dump.repair_at < 0;
+    whole = whole && (o.summary || !seq.dump.faulty);
     if (o.summary) {
-      if (seq.dump.lines.empty()) continue;
-      rows.push_back(text::summary_row(text::decimal(seq.start.get()), seq.dump.lines.back()));
+      rows.push_back(text::summary_row(seq.start.get(), seq.dump));
       merges.add(seq.start.get(), seq.dump.lines);
       continue;
     }
@@ -157,12 +175,13 @@ int main(int argc, char** argv) {
   }
   if (o.summary) {
     text::note_merges(merges, rows);
-    out = o.tsv ? text::format_tsv(rows) : text::format_table(rows);
+    text::order_by_start(rows);
+    out = o.tsv ? text::format_tsv(rows) : o.json ? text::format_json(rows) : text::format_table(rows);
   }
 
   if (o.output.empty()) {
     std::fputs(out.c_str(), stdout);
-  } else if (!all_right) {
+  } else if (!whole) {
     // A part of the text in place of a whole one would pass for all of it.
     std::fprintf(stderr, "%s is left as it was: not every file could be dumped whole\n", o.output.c_str());
   } else if (!host::write_file_atomically(o.output, out, false)) {
