@@ -3,12 +3,17 @@
 // a term factors completely without a record.
 // seqdump --summary [--tsv] [-o FILE] DIR|FILE...: one row per sequence
 // about its last term, and which sequence of the table it runs into.
+// seqdump --svg [-o FILE] FILE [DIR|FILE...]: the graph of the first
+// sequence, its merge looked for among the others.
+// seqdump --html [-o FILE] DIR|FILE...: the table as a page, with the graph
+// of every sequence.
 // It only reads: no sequence file, log or run log is ever written.
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,21 +28,30 @@
 #include "host/library_environment.h"
 #include "host/program.h"
 #include "text/dump.h"
+#include "text/sequence_graph.h"
+#include "text/status_page.h"
 #include "text/summary.h"
+#include "text/svg_graph.h"
 
 namespace {
 
 const char kUsage[] =
     "Usage: seqdump [-o FILE] [--no-size-limit] FILE.alq...\n"
     "       seqdump --summary [--tsv] [-o FILE] [--no-size-limit] DIR|FILE.alq...\n"
+    "       seqdump --svg [-o FILE] [--no-size-limit] FILE.alq [DIR|FILE.alq...]\n"
+    "       seqdump --html [-o FILE] [--no-size-limit] DIR|FILE.alq...\n"
     "Writes each sequence file as text, one line INDEX . TERM = FACTORS a term,\n"
-    "or with --summary one row per sequence about its last term; to standard\n"
-    "output, or to FILE, which is replaced whole, and only when every file was\n"
-    "dumped whole; FILE is never a sequence file. A file of 64000 bytes or more\n"
-    "is read only with --no-size-limit, as seqaudit reads it.\n";
+    "or with --summary one row per sequence about its last term; with --svg the\n"
+    "graph of the first file (the others the table it may run into), with --html\n"
+    "the table as a page with the graph of each sequence; to standard output, or\n"
+    "to FILE, which is replaced whole, and only when every file was dumped whole;\n"
+    "FILE is never a sequence file. A file of 64000 bytes or more is read only\n"
+    "with --no-size-limit, as seqaudit reads it.\n";
+
+enum class Mode { text, summary, svg, html };
 
 struct Options {
-  bool summary = false;
+  Mode mode = Mode::text;
   bool tsv = false;
   std::size_t size_limit = 0;
   std::string output;
@@ -49,17 +63,23 @@ Options parse_options(int argc, char** argv) {
       host::standard_command_line(argc, argv,
                                   {{'\0', "summary", host::OptionRule::Value::none},
                                    {'\0', "tsv", host::OptionRule::Value::none},
+                                   {'\0', "svg", host::OptionRule::Value::none},
+                                   {'\0', "html", host::OptionRule::Value::none},
                                    {'o', "output", host::OptionRule::Value::required},
                                    {'\0', "no-size-limit", host::OptionRule::Value::none}},
                                   "seqdump", kUsage);
   Options o;
-  o.summary = line.has("summary");
+  const int modes = line.has("summary") + line.has("svg") + line.has("html");
+  if (modes > 1) host::refuse_command_line("seqdump", "--summary, --svg and --html go alone", kUsage);
+  if (line.has("summary")) o.mode = Mode::summary;
+  if (line.has("svg")) o.mode = Mode::svg;
+  if (line.has("html")) o.mode = Mode::html;
   o.tsv = line.has("tsv");
   o.size_limit = checker::audit_size_limit(line.has("no-size-limit"));
   if (const host::GivenOption* out = line.last("output")) o.output = *out->value;
   o.operands = line.operands;
   if (o.operands.empty()) host::refuse_command_line("seqdump", "no sequence file named", kUsage);
-  if (o.tsv && !o.summary) host::refuse_command_line("seqdump", "--tsv goes with --summary", kUsage);
+  if (o.tsv && o.mode != Mode::summary) host::refuse_command_line("seqdump", "--tsv goes with --summary", kUsage);
   return o;
 }
 
@@ -124,6 +144,113 @@ std::vector<std::string> files_of(const std::vector<std::string>& operands) {
   return files;
 }
 
+// The sequences of a table: a row each, and with `graphs` a graph each.
+struct Table {
+  std::vector<text::SummaryRow> rows;
+  std::vector<text::SequenceGraph> graphs;
+  std::vector<text::Dump> ends;  // of each row, its last line only: how it ends
+  std::vector<std::size_t> from_file;  // of each row, its place among the files
+  bool all_right = true;
+};
+
+Table table_of(const std::vector<std::string>& files, std::size_t size_limit, bool graphs) {
+  Table t;
+  text::MergeSearch merges;
+  for (std::size_t f = 0; f < files.size(); ++f) {
+    Sequence seq;
+    if (!dump_file(files[f], size_limit, seq)) {
+      t.all_right = false;
+      continue;
+    }
+    t.all_right = t.all_right && !seq.dump.faulty;
+    if (seq.dump.lines.empty()) continue;
+    t.from_file.push_back(f);
+    const std::string start = text::decimal(seq.start.get());
+    t.rows.push_back(text::summary_row(start, seq.dump.lines.back()));
+    merges.add(seq.start.get(), seq.dump.lines);
+    if (graphs) t.graphs.push_back(text::sequence_graph(start, seq.dump));
+    // A table of thousands of sequences keeps no more of each than this.
+    seq.dump.lines.erase(seq.dump.lines.begin(), seq.dump.lines.end() - 1);
+    t.ends.push_back(std::move(seq.dump));
+  }
+  text::note_merges(merges, t.rows);
+  for (std::size_t i = 0; i < t.graphs.size(); ++i) {
+    if (!t.rows[i].merged_into.empty()) text::mark_merge(t.graphs[i], t.rows[i].merged_into, t.rows[i].merged_at);
+  }
+  return t;
+}
+
+bool write_texts(const Options& o, std::string& out) {
+  bool all_right = true;
+  for (const std::string& path : o.operands) {
+    Sequence seq;
+    if (!dump_file(path, o.size_limit, seq)) {
+      all_right = false;
+      continue;
+    }
+    all_right = all_right && !seq.dump.faulty;
+    for (const text::TermLine& line : seq.dump.lines) out += text::format_term_line(line);
+  }
+  return all_right;
+}
+
+bool write_summary(const Options& o, std::string& out) {
+  const Table t = table_of(files_of(o.operands), o.size_limit, false);
+  out = o.tsv ? text::format_tsv(t.rows) : text::format_table(t.rows);
+  return t.all_right;
+}
+
+// The graph of the first operand, which must be a file; the others are the
+// table it may run into.
+bool write_svg(const Options& o, std::string& out) {
+  std::vector<std::string> files = {o.operands[0]};
+  const std::vector<std::string> others = files_of({o.operands.begin() + 1, o.operands.end()});
+  files.insert(files.end(), others.begin(), others.end());
+  const Table t = table_of(files, o.size_limit, true);
+  if (t.from_file.empty() || t.from_file[0] != 0) return false;
+  out = text::svg_graph(t.graphs[0]);
+  return t.all_right;
+}
+
+// Provisional: the group of a row from how its dump ends, until the table
+// has a status column of its own.
+text::PageRow page_row(const text::SummaryRow& row, const text::Dump& end, const text::SequenceGraph& graph) {
+  text::PageRow r{row, "", text::StatusGroup::terminated};
+  if (end.faulty) {
+    r.status = "needs repair";
+    r.group = text::StatusGroup::needs_repair;
+  } else if (!row.merged_into.empty()) {
+    r.status = "merged into " + row.merged_into + " at " + std::to_string(row.merged_at);
+    r.group = text::StatusGroup::merged;
+  } else if (end.open) {
+    r.status = "open";
+    r.group = text::StatusGroup::open;
+  } else if (!graph.marks.empty()) {
+    r.status = graph.marks.back().label;
+    r.group = text::StatusGroup::cycle;
+  } else {
+    r.status = "ends at prime " + row.factors;
+  }
+  return r;
+}
+
+std::string now_utc() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M UTC", &utc);
+  return text;
+}
+
+bool write_html(const Options& o, std::string& out) {
+  const Table t = table_of(files_of(o.operands), o.size_limit, true);
+  std::vector<text::PageRow> rows;
+  for (std::size_t i = 0; i < t.rows.size(); ++i) rows.push_back(page_row(t.rows[i], t.ends[i], t.graphs[i]));
+  out = text::status_page(rows, t.graphs, now_utc());
+  return t.all_right;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -136,28 +263,13 @@ int main(int argc, char** argv) {
                               kUsage);
   arith::read_primetable();
 
-  bool all_right = true;
   std::string out;
-  std::vector<text::SummaryRow> rows;
-  text::MergeSearch merges;
-  for (const std::string& path : o.summary ? files_of(o.operands) : o.operands) {
-    Sequence seq;
-    if (!dump_file(path, o.size_limit, seq)) {
-      all_right = false;
-      continue;
-    }
-    all_right = all_right && !seq.dump.faulty;
-    if (o.summary) {
-      if (seq.dump.lines.empty()) continue;
-      rows.push_back(text::summary_row(text::decimal(seq.start.get()), seq.dump.lines.back()));
-      merges.add(seq.start.get(), seq.dump.lines);
-      continue;
-    }
-    for (const text::TermLine& line : seq.dump.lines) out += text::format_term_line(line);
-  }
-  if (o.summary) {
-    text::note_merges(merges, rows);
-    out = o.tsv ? text::format_tsv(rows) : text::format_table(rows);
+  bool all_right = false;
+  switch (o.mode) {
+    case Mode::text: all_right = write_texts(o, out); break;
+    case Mode::summary: all_right = write_summary(o, out); break;
+    case Mode::svg: all_right = write_svg(o, out); break;
+    case Mode::html: all_right = write_html(o, out); break;
   }
 
   if (o.output.empty()) {
