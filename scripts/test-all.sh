@@ -27,6 +27,19 @@ suite() {
 
 passed=0
 
+# The tests of the status page open it in headless Chromium, which a new
+# machine lacks; as root it is installed from Debian's package, otherwise
+# those tests say that they were skipped.
+if ! command -v chromium > /dev/null 2>&1; then
+  if [ "$(id -u)" -eq 0 ] && command -v apt-get > /dev/null 2>&1; then
+    echo "=== installing chromium for the tests of the status page ==="
+    apt-get update
+    DEBIAN_FRONTEND=noninteractive apt-get install -y chromium
+  else
+    echo "chromium is not installed (apt-get install chromium): the status page's browser test is skipped"
+  fi
+fi
+
 suite release "" "" -DCMAKE_BUILD_TYPE=Release
 
 # The benchmarks, built into the optimised tree and each run once briefly to
