@@ -54,19 +54,29 @@ constexpr int kMaxTerms = text::kMaxTermIndex + 1;
 constexpr long kDefaultEffort = 60;
 constexpr unsigned kMaxEffort = 1000000;
 
-const char kUsage[] =
+const char kHead[] =
     "Usage: seqgen [--effort SECONDS] [--no-size-limit] START [TERMS]\n"
-    "       seqgen [--effort SECONDS] [--no-size-limit] --extend START.alq TERMS\n"
+    "       seqgen [--effort SECONDS] [--no-size-limit] --extend FILE TERMS\n"
     "Writes START.alq, the aliquot sequence of START (a decimal number from 2 to\n"
-    "below 2^780), covering TERMS terms (1 to 100000000, default 100). With --extend,\n"
-    "continues the sequence of the file START.alq to TERMS terms in all.\n"
-    "  --effort SECONDS  time for factoring one term, 1 to 1000000 (default 60)\n"
-    "  --no-size-limit   writes and extends files of 64000 bytes or more (below\n"
-    "                    64 MiB), which seqaudit reads only with --no-size-limit\n"
-    "  -h, --help        this text\n"
-    "  --version         the program's version\n";
+    "below 2^780), covering TERMS terms (1 to 100000000, default 100). With\n"
+    "--extend, continues the sequence of FILE to TERMS terms in all: a sequence\n"
+    "file START.alq, or a text of lines INDEX . TERM = FACTORS, verified as\n"
+    "seqload verifies it, whose open last term is taken up from its known factors.\n";
 
-[[noreturn]] void refuse(const std::string& what) { host::refuse_command_line("seqgen", what, kUsage); }
+const std::vector<host::OptionRule> kOptions = {
+    {'\0', "effort", host::OptionRule::Value::required, "SECONDS",
+     "time for factoring one term, 1 to 1000000 (default 60)"},
+    {'\0', "extend", host::OptionRule::Value::required, "FILE", "continue the sequence of FILE"},
+    {'\0', "no-size-limit", host::OptionRule::Value::none, nullptr,
+     "write and extend files of 64000 bytes or more"},
+};
+
+const std::string& usage() {
+  static const std::string text = host::usage_text(kHead, kOptions);
+  return text;
+}
+
+[[noreturn]] void refuse(const std::string& what) { host::refuse_command_line("seqgen", what, usage()); }
 
 // A decimal count from 1 to `max`, or the usage error that names it.
 long count_argument(const char* name, const std::string& text, unsigned max) {
@@ -183,12 +193,7 @@ struct Request {
 };
 
 Request parse_command_line(int argc, char** argv) {
-  const host::CommandLine line =
-      host::standard_command_line(argc, argv,
-                                  {{'\0', "effort", host::OptionRule::Value::required},
-                                   {'\0', "extend", host::OptionRule::Value::required},
-                                   {'\0', "no-size-limit", host::OptionRule::Value::none}},
-                                  "seqgen", kUsage);
+  const host::CommandLine line = host::standard_command_line(argc, argv, kOptions, "seqgen", usage());
   Request r;
   r.size_limit = checker::audit_size_limit(line.has("no-size-limit"));
   if (const host::GivenOption* effort = line.last("effort"))
@@ -354,7 +359,7 @@ Sequence begin_new(const std::string& start, std::string& file_name) {
   check_directory(file_name);
   struct stat st;
   if (lstat(file_name.c_str(), &st) == 0) fail("%s exists already; it is not overwritten\n", file_name);
-  arith::read_primetable();
+  arith::fill_primetable();
   return s;
 }
 
@@ -451,7 +456,7 @@ Sequence begin_extension(const std::string& path, std::size_t size_limit, std::s
   }
   // Records appended after half a word would be read out of step.
   if (bytes.size() % 2 != 0) fail("%s ends in half a word; it is not extended\n", path);
-  arith::read_primetable();
+  arith::fill_primetable();
 
   checker::SequenceImage image;
   image.assign(bytes);

@@ -32,30 +32,29 @@ SequenceGraph sequence_graph(const std::string& start, const Dump& dump) {
       graph.drivers.push_back(DriverStretch{line.index, line.index, std::move(text)});
     }
   }
-  if (dump.lines.empty()) return graph;
-  const TermLine& last = dump.lines.back();
-  if (dump.open) {
+  if (dump.open && !dump.lines.empty()) {
     std::string rest = "C";
-    rest += std::to_string(unfactored_digits(last));
-    add_mark(graph, GraphMark{GraphMark::Kind::open_end, last.index, std::move(rest)});
-    return graph;
-  }
-  // The dump ends at a term seen before when the sequence enters a cycle.
-  for (std::size_t i = 0; i + 1 < dump.lines.size(); ++i) {
-    if (arith::UCMP(dump.lines[i].term.get(), last.term.get()) != 0) continue;
-    const int period = last.index - dump.lines[i].index;
-    std::string label = "cycle of period ";
-    label += std::to_string(period);
-    add_mark(graph, GraphMark{GraphMark::Kind::joins, dump.lines[i].index, std::move(label)});
-    break;
+    rest += std::to_string(unfactored_digits(dump.lines.back()));
+    add_mark(graph, GraphMark{GraphMark::Kind::open_end, dump.lines.back().index, std::move(rest)});
   }
   return graph;
 }
 
-void mark_merge(SequenceGraph& graph, const std::string& into, int at) {
-  std::string label = "merged into ";
-  label += into;
-  add_mark(graph, GraphMark{GraphMark::Kind::joins, at, std::move(label)});
+void mark_status(SequenceGraph& graph, const SequenceStatus& status) {
+  using Kind = SequenceStatus::Kind;
+  switch (status.kind) {
+    case Kind::perfect:
+    case Kind::amicable:
+    case Kind::sociable:
+      add_mark(graph, GraphMark{GraphMark::Kind::joins, 0, format_status(status)});
+      break;
+    case Kind::enters_cycle:
+    case Kind::merged:
+      add_mark(graph, GraphMark{GraphMark::Kind::joins, status.at, format_status(status)});
+      break;
+    default:
+      break;
+  }
 }
 
 }  // namespace text

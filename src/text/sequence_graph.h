@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "text/dump.h"
-#include "text/merges.h"
+#include "text/status.h"
 
 namespace text {
 
@@ -25,7 +25,7 @@ struct GraphMark {
   enum class Kind { joins, open_end };
   Kind kind = Kind::joins;
   int index = 0;
-  std::string label;  // "cycle of period 2", "merged into 138", "C112"
+  std::string label;  // "amicable with 284", "merged into 138 at 7", "C112"
 };
 
 struct SequenceGraph {
@@ -35,12 +35,13 @@ struct SequenceGraph {
   std::vector<GraphMark> marks;  // by index
 };
 
-// The graph of a dumped sequence: its driver stretches, where its last term
-// is one seen before (the cycle it enters), and its open end with the digits
-// of the composite rest.
+// The graph of a dumped sequence: its driver stretches and its open end
+// with the digits of the composite rest.
 SequenceGraph sequence_graph(const std::string& start, const Dump& dump);
 
-// Marks where the sequence runs into another one of its table.
-void mark_merge(SequenceGraph& graph, const std::string& into, int at);
+// Marks where the sequence's status says it joins a cycle or another
+// sequence: the term it enters a cycle at or merges at, or term 0 of a
+// sequence that is a cycle itself; other statuses mark nothing.
+void mark_status(SequenceGraph& graph, const SequenceStatus& status);
 
 }  // namespace text

@@ -11,22 +11,29 @@ namespace text {
 
 namespace {
 
+// What the header counts and the filter picks: statuses in groups.
 struct Group {
-  StatusGroup group;
-  const char* value;  // of the rows' data-group and the filter's options
+  const char* value;    // of the rows' data-group and the filter's options
   const char* counted;  // as the header counts it
 };
-constexpr std::array<Group, 5> kGroups = {{{StatusGroup::open, "open", "open"},
-                                           {StatusGroup::terminated, "terminated", "terminated"},
-                                           {StatusGroup::cycle, "cycle", "cycles"},
-                                           {StatusGroup::merged, "merged", "merged"},
-                                           {StatusGroup::needs_repair, "repair", "needing repair"}}};
+constexpr std::array<Group, 5> kGroups = {
+    {{"open", "open"}, {"terminated", "terminated"}, {"cycle", "cycles"}, {"merged", "merged"},
+     {"repair", "needing repair"}}};
 
-const Group& group_of(StatusGroup g) {
-  for (const Group& group : kGroups) {
-    if (group.group == g) return group;
+std::size_t group_of(const SequenceStatus& status) {
+  using Kind = SequenceStatus::Kind;
+  switch (status.kind) {
+    case Kind::open: return 0;
+    case Kind::ends_at_prime: return 1;
+    case Kind::perfect:
+    case Kind::amicable:
+    case Kind::sociable:
+    case Kind::enters_cycle: return 2;
+    case Kind::merged: return 3;
+    case Kind::needs_repair:
+    case Kind::cut_short: return 4;
   }
-  return kGroups[0];
+  return 0;
 }
 
 const char kStyle[] = R"css(
@@ -56,35 +63,33 @@ std::string cell(const std::string& text, bool number, const char* cls = nullptr
   return "<td" + attributes + ">" + escaped(text) + "</td>";
 }
 
-std::string header_counts(const std::vector<PageRow>& rows, const std::string& made) {
+std::string header_counts(const std::vector<SummaryRow>& rows, const std::string& made) {
   std::array<std::size_t, kGroups.size()> counts{};
-  for (const PageRow& r : rows) ++counts[static_cast<std::size_t>(r.group)];
+  for (const SummaryRow& r : rows) ++counts[group_of(r.status)];
   std::string s = "<p class=\"counts\"><span><b>" + std::to_string(rows.size()) + "</b> sequences</span>";
-  for (const Group& g : kGroups)
-    s += "<span><b>" + std::to_string(counts[static_cast<std::size_t>(g.group)]) + "</b> " + g.counted + "</span>";
+  for (std::size_t g = 0; g < kGroups.size(); ++g)
+    s += "<span><b>" + std::to_string(counts[g]) + "</b> " + kGroups[g].counted + "</span>";
   s += "<span>made " + escaped(made) + "</span></p>\n";
   s += "<p><label>Status <select id=\"filter\"><option value=\"\">all</option>";
-  for (const Group& g : kGroups)
-    s += "<option value=\"" + std::string(g.value) + "\">" + g.counted + " (" +
-         std::to_string(counts[static_cast<std::size_t>(g.group)]) + ")</option>";
+  for (std::size_t g = 0; g < kGroups.size(); ++g)
+    s += "<option value=\"" + std::string(kGroups[g].value) + "\">" + kGroups[g].counted + " (" +
+         std::to_string(counts[g]) + ")</option>";
   s += "</select></label> <span id=\"shown\"></span></p>\n";
   return s;
 }
 
-std::string table(const std::vector<PageRow>& rows) {
+std::string table(const std::vector<SummaryRow>& rows) {
   std::string s =
       "<table id=\"sequences\"><thead><tr><th data-type=\"number\">start</th><th data-type=\"number\">index</th>"
       "<th data-type=\"number\">digits</th><th>factors</th><th>guide</th><th data-type=\"number\">class</th>"
-      "<th>driver</th><th>merged</th><th>status</th></tr></thead>\n<tbody>\n";
-  for (const PageRow& r : rows) {
-    const SummaryRow& m = r.summary;
-    const std::string start = escaped(m.start);
-    s += "<tr id=\"s-" + start + "\" data-group=\"" + group_of(r.group).value + "\"><td class=\"n\"><a href=\"#g-" +
-         start + "\">" + start + "</a></td>" + cell(std::to_string(m.index), true) +
-         cell(std::to_string(m.digits), true) + cell(m.factors, false) + cell(m.guide, false) +
-         cell(std::to_string(m.cls), true) + cell(m.driver ? "driver" : "", false) +
-         cell(m.merged_into.empty() ? "" : m.merged_into + ":" + std::to_string(m.merged_at), false) +
-         cell(r.status, false, "status") + "</tr>\n";
+      "<th>driver</th><th>status</th></tr></thead>\n<tbody>\n";
+  for (const SummaryRow& r : rows) {
+    const std::string start = escaped(r.start);
+    s += "<tr id=\"s-" + start + "\" data-group=\"" + kGroups[group_of(r.status)].value + "\"><td class=\"n\"><a href=\"#g-" +
+         start + "\">" + start + "</a></td>" + cell(std::to_string(r.index), true) +
+         cell(std::to_string(r.digits), true) + cell(r.factors, false) + cell(r.guide, false) +
+         cell(std::to_string(r.cls), true) + cell(r.driver ? "driver" : "", false) +
+         cell(format_status(r.status), false, "status") + "</tr>\n";
   }
   return s + "</tbody></table>\n";
 }
@@ -100,7 +105,7 @@ std::string layout_script() {
 
 }  // namespace
 
-std::string status_page(const std::vector<PageRow>& rows, const std::vector<SequenceGraph>& graphs,
+std::string status_page(const std::vector<SummaryRow>& rows, const std::vector<SequenceGraph>& graphs,
                         const std::string& made) {
   std::string s =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"

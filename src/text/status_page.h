@@ -15,18 +15,10 @@
 
 namespace text {
 
-// What the header counts and the filter picks.
-enum class StatusGroup { open, terminated, cycle, merged, needs_repair };
-
-struct PageRow {
-  SummaryRow summary;
-  std::string status;
-  StatusGroup group = StatusGroup::open;
-};
-
-// The page of `rows`, with `graphs[i]` the graph of `rows[i]`; `made` is the
-// moment shown in the header ("2027-01-04 16:40 UTC").
-std::string status_page(const std::vector<PageRow>& rows, const std::vector<SequenceGraph>& graphs,
+// The page of `rows` (their statuses noted), with the graphs of the same
+// sequences in any order; `made` is the moment shown in the header
+// ("2027-01-04 16:40 UTC").
+std::string status_page(const std::vector<SummaryRow>& rows, const std::vector<SequenceGraph>& graphs,
                         const std::string& made);
 
 }  // namespace text

@@ -141,7 +141,7 @@ const char kStatusPageScript[] = R"js(
       const colour = open ? "#2e7d32" : "#c0392b";
       const label = escaped(labelText);
       const title = open ? "term " + index + " is open: its composite rest has " + labelText.substring(1) + " digits"
-        : label + " at term " + index;
+        : label;
       s += '<circle class="' + (open ? "open-end" : "mark") + '" cx="' + x + '" cy="' + y + '" r="5" fill="' +
         (open ? "#ffffff" : "none") + '" stroke="' + colour + '" stroke-width="2"><title>' + title +
         "</title></circle>\n";

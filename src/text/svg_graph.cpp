@@ -152,7 +152,7 @@ class Plot {
       const std::string label = escaped(m.label);
       const std::string title = open ? "term " + std::to_string(m.index) + " is open: its composite rest has " +
                                            m.label.substr(1) + " digits"
-                                     : label + " at term " + std::to_string(m.index);
+                                     : label;
       s += "<circle class=\"" + std::string(open ? "open-end" : "mark") + "\" cx=\"" + std::to_string(x) +
            "\" cy=\"" + std::to_string(y) + "\" r=\"5\" fill=\"" + (open ? "#ffffff" : "none") + "\" stroke=\"" +
            colour + "\" stroke-width=\"2\"><title>" + title + "</title></circle>\n";

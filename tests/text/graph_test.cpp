@@ -192,7 +192,7 @@ std::vector<std::string> titles(const std::vector<const XmlElement*>& elements) 
 
 TEST(Graph, OfRealSequences) {
   ToolDir dir;
-  load_samples(dir, {"1248.elf", "alq_220.elf", "alq_138.elf", "alq_2002.elf"});
+  load_samples(dir, {"1248.elf", "alq_220.elf", "alq_138.elf", "alq_2002.elf", "alq_2008.elf"});
 
   // 1248 ends open: its graph holds every term of its text, at the heights
   // of their digits, and the open end is marked with the rest's digits.
@@ -240,16 +240,21 @@ TEST(Graph, OfRealSequences) {
   EXPECT_TRUE(std::any_of(driver_labels.begin(), driver_labels.end(),
                           [](const XmlElement* t) { return t->text == "2^2 * 7"; }));
 
-  // 220 is amicable: its last term is its first again.
+  // 220 is amicable: its last term is its first again; 2008 enters the
+  // cycle of 1184 and 1210 at its term 3.
   svg = graph_of(dir, {"seq/220.alq"});
   EXPECT_EQ(points_of(svg).size(), 3u);
-  EXPECT_EQ(titles(svg.all("circle", "mark")), std::vector<std::string>{"cycle of period 2 at term 0"});
+  EXPECT_EQ(titles(svg.all("circle", "mark")), std::vector<std::string>{"amicable with 284"});
+  svg = graph_of(dir, {"seq/2008.alq"});
+  EXPECT_EQ(titles(svg.all("circle", "mark")), std::vector<std::string>{"enters cycle of 1184 at 3"});
+  ASSERT_EQ(svg.all("circle", "mark").size(), 1u);
+  EXPECT_EQ(svg.all("circle", "mark")[0]->attributes.at("cx"), std::to_string(points_of(svg)[3].x));
   // 2002 runs into 138 at its term 7, seen only when 138 is in the table.
   svg = graph_of(dir, {"seq/2002.alq"});
   EXPECT_TRUE(svg.all("circle", "mark").empty());
   EXPECT_EQ(points_of(svg).size(), 13u);
   svg = graph_of(dir, {"seq/2002.alq", "seq"});
-  EXPECT_EQ(titles(svg.all("circle", "mark")), std::vector<std::string>{"merged into 138 at term 7"});
+  EXPECT_EQ(titles(svg.all("circle", "mark")), std::vector<std::string>{"merged into 138 at 7"});
   // 138 reaches 1 at term 177; its last term drawn is the prime 59.
   svg = graph_of(dir, {"seq/138.alq"});
   EXPECT_EQ(points_of(svg).size(), 177u);

@@ -91,7 +91,7 @@ std::vector<Row> summary_rows(const ToolDir& dir) {
     for (std::size_t tab; (tab = lines[i].find('\t', from)) != std::string::npos; from = tab + 1)
       cells.push_back(lines[i].substr(from, tab - from));
     cells.push_back(lines[i].substr(from));
-    rows.push_back({cells[0], std::stol(cells[2]), cells[3], !cells[7].empty()});
+    rows.push_back({cells[0], std::stol(cells[2]), cells[3], cells[7].rfind("merged into ", 0) == 0});
   }
   return rows;
 }
