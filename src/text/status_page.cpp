@@ -1,6 +1,8 @@
 #include "text/status_page.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <cstddef>
 
 #include "text/graph_data.h"
@@ -36,6 +38,12 @@ std::size_t group_of(const SequenceStatus& status) {
   return 0;
 }
 
+// The table is laid out as blocks of fixed widths rather than as a table:
+// with thousands of rows, a table's automatic layout went over every row
+// again at each sort and each graph shown above it (a second each for
+// 10,000 rows), where rows of their own size let the browser skip every row
+// off the screen. For the same reason the stripes are one background of the
+// body, as every row has the same height, not a rule per even row.
 const char kStyle[] = R"css(
 body { font: 14px/1.4 system-ui, sans-serif; margin: 0 1.5em 2em; color: #222; }
 header h1 { font-size: 1.4em; margin: 0.8em 0 0.2em; }
@@ -44,23 +52,35 @@ header h1 { font-size: 1.4em; margin: 0.8em 0 0.2em; }
 #graph { position: sticky; top: 0; background: #fff; border-bottom: 1px solid #ccc; padding: 0.4em 0; z-index: 1; }
 #graph-box svg { max-width: 100%; height: auto; }
 #close-graph { float: right; }
-table { border-collapse: collapse; margin-top: 0.6em; }
-th, td { padding: 0.15em 0.7em; text-align: left; white-space: nowrap; }
-td.n { text-align: right; font-variant-numeric: tabular-nums; }
-th { cursor: pointer; user-select: none; background: #eef1f5; border-bottom: 1px solid #aab; }
+#sequences, #sequences thead, #sequences tbody, #sequences tr { display: block; }
+#sequences { margin-top: 0.6em; width: max-content; }
+#sequences tr { white-space: nowrap; height: 1.6em; line-height: 1.6em; }
+#sequences tbody tr { content-visibility: auto; contain-intrinsic-size: auto 1.6em; }
+#sequences tbody { background: repeating-linear-gradient(#fff 0 1.6em, #f4f5f7 1.6em 3.2em); }
+#sequences th, #sequences td { display: inline-block; box-sizing: border-box; padding: 0 0.6em; text-align: left;
+  vertical-align: top; overflow: hidden; }
+#sequences td.n { text-align: right; font-variant-numeric: tabular-nums; }
+#sequences th { cursor: pointer; user-select: none; background: #e8ecf2; border-bottom: 1px solid #aab;
+  font-weight: normal; color: #333; }
+#sequences th[data-type=number] { text-align: right; }
 th[aria-sort=ascending]::after { content: " \25B2"; }
 th[aria-sort=descending]::after { content: " \25BC"; }
-tbody tr:nth-child(even) { background: #f7f7f7; }
-tbody tr.selected { background: #fff3c4; }
+#sequences tbody tr.selected { background: #fff0b3; }
 tr[data-group=repair] td.status { color: #b00020; font-weight: bold; }
 tr[data-group=open] td.status { color: #1f5fa8; }
 )css";
 
-std::string cell(const std::string& text, bool number, const char* cls = nullptr) {
-  std::string attributes;
-  if (number) attributes = " class=\"n\"";
-  if (cls != nullptr) attributes = std::string(" class=\"") + cls + "\"";
-  return "<td" + attributes + ">" + escaped(text) + "</td>";
+struct Column {
+  const char* name;
+  bool number;
+};
+constexpr Column kColumns[] = {{"start", true},  {"index", true},  {"digits", true},  {"factors", false},
+                               {"guide", false}, {"class", true},  {"driver", false}, {"status", false}};
+constexpr std::size_t kColumnCount = std::size(kColumns);
+
+std::array<std::string, kColumnCount> cells_of(const SummaryRow& r) {
+  return {r.start, std::to_string(r.index), std::to_string(r.digits), r.factors, r.guide, std::to_string(r.cls),
+          r.driver ? "driver" : "", format_status(r.status)};
 }
 
 std::string header_counts(const std::vector<SummaryRow>& rows, const std::string& made) {
@@ -79,17 +99,32 @@ std::string header_counts(const std::vector<SummaryRow>& rows, const std::string
 }
 
 std::string table(const std::vector<SummaryRow>& rows) {
-  std::string s =
-      "<table id=\"sequences\"><thead><tr><th data-type=\"number\">start</th><th data-type=\"number\">index</th>"
-      "<th data-type=\"number\">digits</th><th>factors</th><th>guide</th><th data-type=\"number\">class</th>"
-      "<th>driver</th><th>status</th></tr></thead>\n<tbody>\n";
+  // Each column as wide as its longest text, in widths of a digit (the
+  // headers are of the same weight, so that a digit is as wide there), with
+  // room for the padding and the header's arrow.
+  std::array<std::size_t, kColumnCount> widths{};
+  for (std::size_t c = 0; c < kColumnCount; ++c) widths[c] = std::char_traits<char>::length(kColumns[c].name) + 2;
   for (const SummaryRow& r : rows) {
+    const std::array<std::string, kColumnCount> cells = cells_of(r);
+    for (std::size_t c = 0; c < kColumnCount; ++c) widths[c] = std::max(widths[c], cells[c].size());
+  }
+  std::string s = "<style>";
+  for (std::size_t c = 0; c < kColumnCount; ++c)
+    s += "#sequences :is(th,td):nth-child(" + std::to_string(c + 1) + ") { width: calc(" +
+         std::to_string(widths[c]) + "ch + 1.2em); }\n";
+  s += "</style>\n<table id=\"sequences\"><thead><tr>";
+  for (const Column& c : kColumns) s += std::string(c.number ? "<th data-type=\"number\">" : "<th>") + c.name + "</th>";
+  s += "</tr></thead>\n<tbody>\n";
+  for (const SummaryRow& r : rows) {
+    const std::array<std::string, kColumnCount> cells = cells_of(r);
     const std::string start = escaped(r.start);
-    s += "<tr id=\"s-" + start + "\" data-group=\"" + kGroups[group_of(r.status)].value + "\"><td class=\"n\"><a href=\"#g-" +
-         start + "\">" + start + "</a></td>" + cell(std::to_string(r.index), true) +
-         cell(std::to_string(r.digits), true) + cell(r.factors, false) + cell(r.guide, false) +
-         cell(std::to_string(r.cls), true) + cell(r.driver ? "driver" : "", false) +
-         cell(format_status(r.status), false, "status") + "</tr>\n";
+    s += "<tr id=\"s-" + start + "\" data-group=\"" + kGroups[group_of(r.status)].value +
+         "\"><td class=\"n\"><a href=\"#g-" + start + "\">" + start + "</a></td>";
+    for (std::size_t c = 1; c < kColumnCount; ++c) {
+      const char* cls = c + 1 == kColumnCount ? " class=\"status\"" : kColumns[c].number ? " class=\"n\"" : "";
+      s += "<td" + std::string(cls) + ">" + escaped(cells[c]) + "</td>";
+    }
+    s += "</tr>\n";
   }
   return s + "</tbody></table>\n";
 }
