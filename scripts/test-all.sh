@@ -46,7 +46,7 @@ suite release "" "" -DCMAKE_BUILD_TYPE=Release
 # show that they work; no time is judged here.
 echo "=== benchmarks (one brief run each) ==="
 cmake -S . -B build/release -DSEQAUDIT_BENCH=ON
-cmake --build build/release -j "${jobs}" --target bench_arith bench_audit bench_ecm bench_collection bench_text bench_merges bench_seqgen_effort
+cmake --build build/release -j "${jobs}" --target bench_arith bench_audit bench_ecm bench_collection bench_text bench_merges bench_seqgen_effort bench_status_page
 build/release/bench/bench_arith --rounds=5 --batch_ms=1
 build/release/bench/bench_audit --benchmark_min_time=0.01 --rounds=3
 build/release/bench/bench_ecm --benchmark_min_time=0.01
@@ -54,6 +54,7 @@ build/release/bench/bench_collection --files=100 --long=10 --deep=40 --rounds=1
 build/release/bench/bench_text --rounds=1
 build/release/bench/bench_merges --rounds=1 --sequences=200 --terms=700
 build/release/bench/bench_seqgen_effort --digits 20 --rounds 1 --effort 10
+build/release/bench/bench_status_page --files=60 --median=100 --rounds=1
 
 suite sanitize "" "" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSEQAUDIT_SANITIZE=ON
 

@@ -114,8 +114,12 @@ TEST(StatusPage, InHeadlessChromium) {
   std::vector<std::string> load = {"-C", "seq"};
   for (const texttest::Sample& s : texttest::kSamples) load.push_back(dir.put(s.file, sample(s.file)));
   ASSERT_EQ(dir.run("seqload", load).status, 0);
+  // And a file that needs repair at term 0: its record of term 0, 313, does
+  // not divide 30. Its row says so, its graph has no terms to draw.
+  dir.put("seq/30.alq", std::string("\x01\x00\x39\x01", 4));
   RunResult r = dir.run("seqdump", {"--html", "-o", "status.html", "seq"});
-  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.status, 1) << "a file needs repair";
+  ASSERT_TRUE(testsupport::file_exists(dir / "status.html")) << r.err;
   const std::string page = read_file(dir / "status.html");
   // Nothing is fetched: no file, style sheet or script from elsewhere.
   for (const char* reference : {" src=", "<link", "url(", "@import", "fetch(", "XMLHttpRequest"})
@@ -139,26 +143,27 @@ TEST(StatusPage, InHeadlessChromium) {
   // header, numerically for numbers, the rows of equal keys in the order
   // they were, and by the other direction on a second click.
   std::vector<Row> rows = summary_rows(dir);
-  ASSERT_EQ(rows.size(), std::size(texttest::kSamples));
+  ASSERT_EQ(rows.size(), std::size(texttest::kSamples) + 1);
   EXPECT_EQ(seen["rows"], starts_of(rows));
   std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.digits < b.digits; });
   EXPECT_EQ(seen["by-digits"], starts_of(rows));
   std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.digits > b.digits; });
   EXPECT_EQ(seen["by-digits-descending"], starts_of(rows));
   std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return std::stol(a.start) < std::stol(b.start); });
-  EXPECT_EQ(seen["by-start"], "138 220 276 1248 2000 2002 2004 2008 2010 2046 2058 12496");
+  EXPECT_EQ(seen["by-start"], "30 138 220 276 1248 2000 2002 2004 2008 2010 2046 2058 12496");
   std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.factors < b.factors; });
   EXPECT_EQ(seen["by-factors"], starts_of(rows));
 
   // The header counts every group; the filter shows one.
-  EXPECT_NE(seen["counts"].find("12 sequences"), std::string::npos) << seen["counts"];
-  EXPECT_NE(seen["counts"].find("2 merged"), std::string::npos) << seen["counts"];
+  for (const char* count : {"13 sequences", "2 merged", "1 needing repair"})
+    EXPECT_NE(seen["counts"].find(count), std::string::npos) << seen["counts"];
   std::vector<Row> merged;
   std::copy_if(rows.begin(), rows.end(), std::back_inserter(merged), [](const Row& row) { return row.merged; });
   ASSERT_EQ(merged.size(), 2u);
   EXPECT_EQ(seen["merged"], starts_of(merged));
-  EXPECT_EQ(seen["shown"], "2 of 12 shown");
-  EXPECT_NE(seen["statuses"].find("merged into 138 at 7"), std::string::npos) << seen["statuses"];
+  EXPECT_EQ(seen["shown"], "2 of 13 shown");
+  for (const char* status : {"merged into 138 at 7", "needs repair at term 0", "amicable with 284"})
+    EXPECT_NE(seen["statuses"].find(status), std::string::npos) << seen["statuses"];
 
   // 1248's row leads to its graph: every one of its 401 terms a point of the
   // line, its driver stretches drawn with a width, labelled, the open end
@@ -174,12 +179,15 @@ TEST(StatusPage, InHeadlessChromium) {
   EXPECT_EQ(seen["open-end"], "C36");
 
   // The page draws every graph as seqdump --svg does, merges included.
-  for (const texttest::Sample& s : texttest::kSamples) {
-    SCOPED_TRACE(s.start);
+  std::vector<std::string> starts = {"30"};
+  for (const texttest::Sample& s : texttest::kSamples) starts.push_back(s.start);
+  for (const std::string& start : starts) {
+    SCOPED_TRACE(start);
     bool found = false;
-    const std::string drawn = texttest::pre_text(r.out, std::string("result-svg-") + s.start, found);
+    const std::string drawn = texttest::pre_text(r.out, "result-svg-" + start, found);
     ASSERT_TRUE(found);
-    const RunResult svg = dir.run("seqdump", {"--svg", std::string("seq/") + s.start + ".alq", "seq"});
+    const RunResult svg = dir.run("seqdump", {"--svg", "seq/" + start + ".alq", "seq"});
+    EXPECT_NE(svg.out.find("</svg>"), std::string::npos);
     EXPECT_EQ(drawn, svg.out);
   }
 
