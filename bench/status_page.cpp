@@ -1,11 +1,16 @@
-// The status page of a collection of 10,000 sequences with the lengths of a
-// real one (a median of 1,300 terms, a tenth past 2,800, a few past 10,000):
-// how long seqdump --html takes beside seqdump --summary of the same
-// directory, the two taking turns; how large the page is; and, in headless
-// Chromium from the page's file, how long it takes to open (to the end of
-// its load event, and the browser's whole run beside its run on an empty
-// page), to sort the table by a column, and to draw the graph of the longest
-// sequence. Without chromium the browser's part is skipped, and said so.
+// The status page of 10,000 sequences. First of the collection of files with
+// the lengths of a real one that the collection benchmark uses: how long
+// seqdump --html takes beside seqdump --summary of the same directory, the
+// two taking turns, and how large the page is. Most of those files are a
+// sociable cycle walked for their length, whose text, and so whose graph,
+// ends at the first term seen again; so the page is made a second time, in
+// process, of 10,000 made-up sequences of those lengths drawn whole (digits
+// on a random walk, a driver stretch every hundred terms or so). Each page
+// is then opened in headless Chromium from its file, round after round
+// beside an empty page: how long it takes to open (to the end of its load
+// event, and the browser's whole run), to sort the table by a column, and to
+// draw the graph of the longest sequence. Without chromium the browser's
+// part is skipped, and said so.
 //
 //   bench_status_page [--files=N] [--median=T] [--rounds=R]
 #include <sys/resource.h>
@@ -20,10 +25,14 @@
 #include <string>
 #include <vector>
 
+#include <random>
+
 #include "child_process.h"
 #include "quantile.h"
 #include "real_shape_corpus.h"
 #include "whole_files.h"
+#include "text/sequence_graph.h"
+#include "text/status_page.h"
 
 namespace {
 
@@ -136,6 +145,86 @@ std::map<std::string, double> probe_figures(const std::string& dom) {
   return figures;
 }
 
+// 10,000 sequences of the lengths of a real collection, drawn whole: the
+// digits on a random walk from 3 up to 200 and back, a stretch of 2^2 * 7 now
+// and then, every tenth sequence merged into the one before it.
+std::string made_up_page(long files, long median_terms) {
+  std::vector<text::SummaryRow> rows;
+  std::vector<text::SequenceGraph> graphs;
+  std::mt19937 random(2027);
+  const std::vector<int> lengths = bench::real_shape_lengths(files, median_terms);
+  for (std::size_t k = 0; k < lengths.size(); ++k) {
+    text::SequenceGraph g;
+    g.start = std::to_string(1000 + 2 * k);
+    int digits = 3 + static_cast<int>(random() % 4);
+    for (int i = 0; i < lengths[k]; ++i) {
+      digits = std::clamp(digits + static_cast<int>(random() % 5) - 2, 1, 200);
+      g.digits.push_back(static_cast<std::uint8_t>(digits));
+      if (i % 97 == 40 && i + 20 < lengths[k]) g.drivers.push_back({i, i + 20, "2^2 * 7"});
+    }
+    std::string rest = "C";
+    rest += std::to_string(digits - 4);
+    g.marks.push_back({text::GraphMark::Kind::open_end, lengths[k] - 1, rest});
+    text::SummaryRow r;
+    r.start = g.start;
+    r.index = lengths[k] - 1;
+    r.digits = digits;
+    r.factors = "2^2 * 7 * 1187 * " + rest;
+    r.guide = "2^2 * 7";
+    r.cls = -1;
+    r.driver = true;
+    if (k % 10 == 9) {
+      r.status.kind = text::SequenceStatus::Kind::merged;
+      text::read_decimal(rows.back().start, r.status.other);
+      r.status.at = 3;
+    }
+    rows.push_back(r);
+    graphs.push_back(std::move(g));
+  }
+  return text::status_page(rows, graphs, "2027-01-04 00:00 UTC");
+}
+
+struct Opened {
+  std::map<std::string, std::vector<double>> inside;  // the probe's figures, ms
+  std::vector<double> page_s;
+  std::vector<double> empty_s;
+};
+
+// Opens the page, with the probe added, and an empty page in turns.
+bool open_rounds(const std::string& chromium, const std::string& page, const fs::path& scratch, long rounds,
+                 Opened& opened) {
+  const std::size_t body_end = page.rfind("</body>");
+  bench::spill(scratch / "probed.html", page.substr(0, body_end) + kProbe + page.substr(body_end));
+  bench::spill(scratch / "empty.html", "<!DOCTYPE html><html><body></body></html>\n");
+  for (long round = 0; round < rounds; ++round) {
+    for (int side = 0; side < 2; ++side) {
+      const bool empty = (side + round) % 2 == 0;
+      const fs::path dom = scratch / "dom.html";
+      const Ran r = open_in_chromium(chromium, "file://" + (scratch / (empty ? "empty.html" : "probed.html")).string(),
+                                     scratch, dom);
+      if (r.status != 0) {
+        std::fprintf(stderr, "chromium failed (status %d)\n", r.status);
+        return false;
+      }
+      (empty ? opened.empty_s : opened.page_s).push_back(r.wall);
+      if (empty) continue;
+      const std::map<std::string, double> figures = probe_figures(bench::slurp(dom));
+      if (figures.size() < 5) {
+        std::fprintf(stderr, "the page's probe wrote nothing: its script failed\n");
+        return false;
+      }
+      for (const auto& [k, v] : figures) opened.inside[k].push_back(v);
+    }
+  }
+  return true;
+}
+
+void print_opened(const char* what, double megabytes, Opened& o) {
+  std::printf("| %s | %.2f MB | %.0f ms | %.0f ms | %.0f ms | %.0f ms | %.0f ms | %.2f s | %.2f s |\n", what, megabytes,
+              median(o.inside["ready"]), median(o.inside["loaded"]), median(o.inside["sort"]),
+              median(o.inside["graph"]), median(o.inside["graph_again"]), median(o.page_s), median(o.empty_s));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -185,37 +274,18 @@ int main(int argc, char** argv) {
     fs::remove_all(scratch);
     return 0;
   }
-  const std::size_t body_end = bytes.rfind("</body>");
-  bench::spill(scratch / "probed.html", bytes.substr(0, body_end) + kProbe + bytes.substr(body_end));
-  bench::spill(scratch / "empty.html", "<!DOCTYPE html><html><body></body></html>\n");
-  std::vector<double> empty_s, page_s;
-  std::map<std::string, std::vector<double>> inside;
-  for (long round = 0; round < rounds; ++round) {
-    for (int side = 0; side < 2; ++side) {
-      const bool empty = (side + round) % 2 == 0;
-      const fs::path dom = scratch / "dom.html";
-      const Ran r = open_in_chromium(chromium, "file://" + (scratch / (empty ? "empty.html" : "probed.html")).string(),
-                                     scratch, dom);
-      if (r.status != 0) {
-        std::fprintf(stderr, "chromium failed (status %d)\n", r.status);
-        return 1;
-      }
-      (empty ? empty_s : page_s).push_back(r.wall);
-      if (empty) continue;
-      const std::map<std::string, double> figures = probe_figures(bench::slurp(dom));
-      if (figures.size() < 5) {
-        std::fprintf(stderr, "the page's probe wrote nothing: its script failed\n");
-        return 1;
-      }
-      for (const auto& [k, v] : figures) inside[k].push_back(v);
-    }
-  }
+  const std::string made_up = made_up_page(files, median_terms);
+  std::printf("\nThe made-up page of %ld sequences of those lengths, drawn whole: %.2f MB\n", files,
+              static_cast<double>(made_up.size()) / 1e6);
+  Opened collection_page, made_up_opened;
+  if (!open_rounds(chromium, bytes, scratch, rounds, collection_page)) return 1;
+  if (!open_rounds(chromium, made_up, scratch, rounds, made_up_opened)) return 1;
   std::printf("\nIn headless Chromium (%s), medians of %ld rounds:\n\n", chromium.c_str(), rounds);
-  std::printf("| DOM ready | load event over | sort by index | longest graph drawn | again | chromium run, page | chromium run, empty page |\n");
-  std::printf("|---|---|---|---|---|---|---|\n");
-  std::printf("| %.0f ms | %.0f ms | %.0f ms | %.0f ms | %.0f ms | %.2f s | %.2f s |\n", median(inside["ready"]),
-              median(inside["loaded"]), median(inside["sort"]), median(inside["graph"]), median(inside["graph_again"]),
-              median(page_s), median(empty_s));
+  std::printf("| page | size | DOM ready | load event over | sort by index | longest graph drawn | again | "
+              "chromium run, page | chromium run, empty page |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|\n");
+  print_opened("the collection's", static_cast<double>(bytes.size()) / 1e6, collection_page);
+  print_opened("made up, drawn whole", static_cast<double>(made_up.size()) / 1e6, made_up_opened);
   fs::remove_all(scratch);
   return 0;
 }
