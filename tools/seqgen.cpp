@@ -56,17 +56,15 @@ constexpr unsigned kMaxEffort = 1000000;
 
 const char kHead[] =
     "Usage: seqgen [--effort SECONDS] [--no-size-limit] START [TERMS]\n"
-    "       seqgen [--effort SECONDS] [--no-size-limit] --extend FILE TERMS\n"
+    "       seqgen [--effort SECONDS] [--no-size-limit] --extend START.alq TERMS\n"
     "Writes START.alq, the aliquot sequence of START (a decimal number from 2 to\n"
     "below 2^780), covering TERMS terms (1 to 100000000, default 100). With\n"
-    "--extend, continues the sequence of FILE to TERMS terms in all: a sequence\n"
-    "file START.alq, or a text of lines INDEX . TERM = FACTORS, verified as\n"
-    "seqload verifies it, whose open last term is taken up from its known factors.\n";
+    "--extend, continues the sequence of the file START.alq to TERMS terms in all.\n";
 
 const std::vector<host::OptionRule> kOptions = {
     {'\0', "effort", host::OptionRule::Value::required, "SECONDS",
      "time for factoring one term, 1 to 1000000 (default 60)"},
-    {'\0', "extend", host::OptionRule::Value::required, "FILE", "continue the sequence of FILE"},
+    {'\0', "extend", host::OptionRule::Value::required, "FILE", "continue the sequence of the file FILE"},
     {'\0', "no-size-limit", host::OptionRule::Value::none, nullptr,
      "write and extend files of 64000 bytes or more"},
 };
@@ -335,9 +333,17 @@ bool continue_sequence(Sequence& s, int terms, long effort, std::size_t size_lim
   }
 }
 
+// Errors go to standard error, where they do not mix with what a run
+// reports of the sequence.
 [[noreturn]] void fail(const char* format, const std::string& name) {
-  std::printf(format, name.c_str());
+  std::fflush(stdout);
+  std::fprintf(stderr, format, name.c_str());
   host::fatal_exit(1);
+}
+
+// A failure of the system, with its reason.
+[[noreturn]] void fail_because(const char* what, const std::string& name) {
+  fail((std::string(what) + " %s: " + std::strerror(errno) + "\n").c_str(), name);
 }
 
 void check_directory(const std::string& path) {
@@ -345,7 +351,7 @@ void check_directory(const std::string& path) {
   // factoring are not spent on a file that cannot be written.
   const std::string dir = host::directory_of(path);
   if (host::directory_writable(dir)) return;
-  std::printf("No file can be written in %s (%s); nothing was computed\n",
+  std::fprintf(stderr, "No file can be written in %s (%s); nothing was computed\n",
               dir == "." ? "this directory" : dir.c_str(), std::strerror(errno));
   host::fatal_exit(1);
 }
@@ -446,9 +452,11 @@ Sequence begin_extension(const std::string& path, std::size_t size_limit, std::s
   big start;
   if (!checker::start_number(base, start)) fail("%s is not named by a start number; nothing was computed\n", path);
   check_directory(path);
+  errno = 0;
   switch (host::read_regular_file(path, size_limit, bytes)) {
     case host::ReadResult::cannot_open:
-      fail("Couldn't open %s\n", path);
+      if (errno == 0) fail("Couldn't open %s: not a regular file\n", path);
+      fail_because("Couldn't open", path);
     case host::ReadResult::too_large:
       fail("%s is too large for seqaudit; it is not extended\n", path);
     case host::ReadResult::ok:
@@ -468,7 +476,8 @@ Sequence begin_extension(const std::string& path, std::size_t size_limit, std::s
                         std::all_of(findings.terms_found.begin(), findings.terms_found.end(),
                                     [&](int t) { return t == outcome.index; });
   if (!findings.lines.empty() && !open_end) {
-    std::printf("%s needs repair; it is not extended. seqaudit finds:\n%s", path.c_str(), findings.lines.c_str());
+    std::fprintf(stderr, "%s needs repair; it is not extended. seqaudit finds:\n%s", path.c_str(),
+                 findings.lines.c_str());
     host::fatal_exit(1);
   }
   if (known.cycle_at >= 0) {
@@ -536,7 +545,7 @@ int main(int argc, char** argv) {
                 term == first ? "nothing written" : (plural(term, "term") + " written").c_str());
   }
   if (term == first) {
-    if (!stopped) std::printf("Nothing written\n");
+    if (!stopped) std::fprintf(stderr, "Nothing written\n");
     if (signal != 0) host::end_by_signal(signal);
     host::fatal_exit(1);
   }
@@ -550,11 +559,11 @@ int main(int argc, char** argv) {
       case host::ReplaceResult::changed:
         fail("%s changed while it was extended; it is left as it is\n", file_name);
       case host::ReplaceResult::failed:
-        fail("Couldn't write %s\n", file_name);
+        fail_because("Couldn't write", file_name);
     }
   } else if (!host::write_file_atomically(file_name, bytes, true)) {
     if (errno == EEXIST) fail("%s exists already; it is not overwritten\n", file_name);
-    fail("Couldn't write %s\n", file_name);
+    fail_because("Couldn't write", file_name);
   }
   std::printf("Wrote %s: %s, ", file_name.c_str(), plural(term, "term").c_str());
   if (s.last_with_records < 0) {

@@ -208,7 +208,15 @@ class Seqgen : public ::testing::Test {
   // on standard error.
   RunResult quiet_seqgen(std::vector<std::string> args) {
     RunResult r = seqgen(std::move(args));
-    EXPECT_EQ(r.err, "") << "nothing but messages, and those on standard output";
+    EXPECT_EQ(r.err, "") << "no error, and the messages on standard output";
+    return r;
+  }
+
+  // Runs seqgen and expects its errors on standard error and nothing on
+  // standard output.
+  RunResult refused_seqgen(std::vector<std::string> args) {
+    RunResult r = seqgen(std::move(args));
+    EXPECT_EQ(r.out, "") << "errors go to standard error";
     return r;
   }
 
@@ -680,7 +688,7 @@ TEST_F(Seqgen, AFileThatNeedsRepairIsNotExtended) {
   const std::string damaged[] = {good.substr(4), wrong, good + std::string("\x01\x00", 2)};
   for (const std::string& bytes : damaged) {
     testsupport::write_file(dir_ / "276.alq", bytes);
-    RunResult r = quiet_seqgen({"--extend", "276.alq", "100"});
+    RunResult r = refused_seqgen({"--extend", "276.alq", "100"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(read_file(dir_ / "276.alq"), bytes);
     // The findings are those seqaudit logs.
@@ -692,7 +700,7 @@ TEST_F(Seqgen, AFileThatNeedsRepairIsNotExtended) {
     testsupport::run(built("seqaudit"), o);
     const std::string log = read_file(audit / "checklog.txt");
     EXPECT_FALSE(log.empty());
-    EXPECT_EQ(r.out, "276.alq needs repair; it is not extended. seqaudit finds:\n" + log);
+    EXPECT_EQ(r.err, "276.alq needs repair; it is not extended. seqaudit finds:\n" + log);
   }
 
   struct Refusal {
@@ -700,7 +708,7 @@ TEST_F(Seqgen, AFileThatNeedsRepairIsNotExtended) {
     std::string out;
   } refusals[] = {
       {{"--extend", "missing/276.alq", "10"}, "No file can be written in missing (No such file or directory); nothing was computed\n"},
-      {{"--extend", "276.alq", "10"}, "Couldn't open 276.alq\n"},
+      {{"--extend", "276.alq", "10"}, "Couldn't open 276.alq: No such file or directory\n"},
       {{"--extend", "x276.alq", "10"}, "x276.alq is not named by a start number; nothing was computed\n"},
       {{"--extend", "odd/276.alq", "10"}, "odd/276.alq ends in half a word; it is not extended\n"},
   };
@@ -708,9 +716,9 @@ TEST_F(Seqgen, AFileThatNeedsRepairIsNotExtended) {
   std::filesystem::create_directory(dir_ / "odd");
   testsupport::write_file(dir_ / "odd/276.alq", "\x01");
   for (const Refusal& refusal : refusals) {
-    RunResult r = quiet_seqgen(refusal.args);
+    RunResult r = refused_seqgen(refusal.args);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, refusal.out);
+    EXPECT_EQ(r.err, refusal.out);
   }
 }
 
@@ -731,12 +739,13 @@ TEST_F(Seqgen, AStoppedExtensionKeepsItsNewTermsUnlessTheFileChanged) {
     if (changed) testsupport::write_file(dir_ / file, "changed");
     run.signal(SIGTERM);
     const int status = run.finish();
-    EXPECT_EQ(run.err, "");
     if (changed) {
       EXPECT_EQ(status, 1);
-      EXPECT_EQ(run.out, "Stopped at term 2: 2 terms written\n" + file + " changed while it was extended; it is left as it is\n");
+      EXPECT_EQ(run.out, "Stopped at term 2: 2 terms written\n");
+      EXPECT_EQ(run.err, file + " changed while it was extended; it is left as it is\n");
       EXPECT_EQ(read_file(dir_ / file), "changed");
     } else {
+      EXPECT_EQ(run.err, "");
       EXPECT_EQ(status, 143);
       EXPECT_EQ(run.out, "Stopped at term 2: 2 terms written\n" + wrote_line(file, first_two));
       EXPECT_EQ(read_file(dir_ / file), expected_file(first_two));
@@ -770,9 +779,11 @@ TEST_F(Seqgen, NoSizeLimitReadsFilesOf64000BytesOrMore) {
   };
   for (const Case& c : cases) {
     testsupport::write_file(dir_ / file, bytes);
-    RunResult r = quiet_seqgen(c.args);
+    RunResult r = seqgen(c.args);
     EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.out, c.out);
+    // A refusal is an error, for standard error; the cycle is a finding.
+    EXPECT_EQ(c.status == 0 ? r.out : r.err, c.out);
+    EXPECT_EQ(c.status == 0 ? r.err : r.out, "");
     EXPECT_EQ(read_file(dir_ / file), bytes) << "left as it was";
   }
   RunOptions o;
@@ -785,9 +796,9 @@ TEST_F(Seqgen, NoSizeLimitReadsFilesOf64000BytesOrMore) {
 
   // The cap that protects memory holds with the option too.
   ASSERT_EQ(::truncate((dir_ / file).c_str(), static_cast<off_t>(checker::kNoSizeLimitBytes)), 0);
-  r = quiet_seqgen({"--no-size-limit", "--extend", file, "4096"});
+  r = refused_seqgen({"--no-size-limit", "--extend", file, "4096"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, file + " is too large for seqaudit; it is not extended\n");
+  EXPECT_EQ(r.err, file + " is too large for seqaudit; it is not extended\n");
 }
 
 TEST_F(Seqgen, ASquareOfALargePrimeIsFactored) {
@@ -814,10 +825,10 @@ TEST_F(Seqgen, NothingIsWrittenWhenTheStartCannotBeFactoredInTime) {
     mpz_class q = mpz_class(hard.start) / 2;
     return mpz_class(q + 3).get_str();
   }();
-  RunResult r = quiet_seqgen({"--effort", "1", term1});
+  RunResult r = seqgen({"--effort", "1", term1});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "Term 0 (" + hard.hard_digits + " digits) could not be factored within 1 s; the sequence ends before it\n"
-                   "Nothing written\n");
+  EXPECT_EQ(r.out, "Term 0 (" + hard.hard_digits + " digits) could not be factored within 1 s; the sequence ends before it\n");
+  EXPECT_EQ(r.err, "Nothing written\n");
   EXPECT_TRUE(written().empty());
 }
 
@@ -825,7 +836,8 @@ TEST_F(Seqgen, RefusesToOverwrite) {
   testsupport::write_file(dir_ / "276.alq", "kept");
   RunResult r = seqgen({"276", "3"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "276.alq exists already; it is not overwritten\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "276.alq exists already; it is not overwritten\n");
   EXPECT_EQ(read_file(dir_ / "276.alq"), "kept");
 }
 
@@ -842,7 +854,8 @@ TEST_F(Seqgen, ADirectoryThatCannotBeWrittenIsFoundBeforeAnyWork) {
   RunResult r = testsupport::run(program, o);
   chmod(work.c_str(), 0755);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "No file can be written in this directory (Permission denied); nothing was computed\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "No file can be written in this directory (Permission denied); nothing was computed\n");
 }
 
 TEST_F(Seqgen, CommandLines) {

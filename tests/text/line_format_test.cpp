@@ -308,20 +308,51 @@ TEST(Summary, RowsAlignedAndTabSeparated) {
   const TermLine open = parsed("300 .   1654416691311454186253076 = 2^2 * 3^2 * 29");
   const TermLine complete = parsed("149 .   30387111812369998150546564 = 2^2 * 7 * 1085253993298928505376663");
   const TermLine prime = parsed("176 .   59 = 59");
-  const std::vector<text::SummaryRow> rows = {text::summary_row("276", open), text::summary_row("2010", complete),
-                                              text::summary_row("138", prime)};
+  std::vector<text::SummaryRow> rows = {text::summary_row("276", open), text::summary_row("2010", complete),
+                                        text::summary_row("138", prime)};
+  rows[1].status.kind = text::SequenceStatus::Kind::needs_repair;
+  rows[1].status.at = 9;
   EXPECT_EQ(rows[0].factors, "2^2 * 3^2 * 29 * C22");
   EXPECT_EQ(rows[1].factors, "2^2 * 7 * P25");
   EXPECT_EQ(rows[2].factors, "59");
   EXPECT_EQ(text::format_table(rows),
-            "   276   300. sz  25 2^2 * 3^2 * 29 * C22  guide 2^2      class  2\n"
-            "  2010   149. sz  26 2^2 * 7 * P25         guide 2^2 * 7  class -1  driver\n"
-            "   138   176. sz   2 59                    guide 1        class  0\n");
+            "   276   300. sz  25 2^2 * 3^2 * 29 * C22  guide 2^2      class  2          open\n"
+            "  2010   149. sz  26 2^2 * 7 * P25         guide 2^2 * 7  class -1  driver  needs repair at term 9\n"
+            "   138   176. sz   2 59                    guide 1        class  0          open\n");
   EXPECT_EQ(text::format_tsv(rows),
-            "start\tindex\tdigits\tfactors\tguide\tclass\tdriver\tmerged\n"
-            "276\t300\t25\t2^2 * 3^2 * 29 * C22\t2^2\t2\tno\t\n"
-            "2010\t149\t26\t2^2 * 7 * P25\t2^2 * 7\t-1\tyes\t\n"
-            "138\t176\t2\t59\t1\t0\tno\t\n");
+            "start\tindex\tdigits\tfactors\tguide\tclass\tdriver\tstatus\n"
+            "276\t300\t25\t2^2 * 3^2 * 29 * C22\t2^2\t2\tno\topen\n"
+            "2010\t149\t26\t2^2 * 7 * P25\t2^2 * 7\t-1\tyes\tneeds repair at term 9\n"
+            "138\t176\t2\t59\t1\t0\tno\topen\n");
+  text::order_by_start(rows);
+  EXPECT_EQ(rows[0].start + " " + rows[1].start + " " + rows[2].start, "138 276 2010");
+}
+
+TEST(Summary, AMergeSaysMoreThanTheSequencesOwnEndButNotThanItsCycle) {
+  using Kind = text::SequenceStatus::Kind;
+  text::Number into;
+  text::read_decimal("138", into);
+  struct Case {
+    Kind kind;
+    int at;
+    const char* merged;  // the status after a merge at term 7
+  };
+  const Case cases[] = {
+      {Kind::open, -1, "merged into 138 at 7"},
+      {Kind::ends_at_prime, -1, "merged into 138 at 7"},
+      {Kind::enters_cycle, 8, "merged into 138 at 7"},
+      {Kind::enters_cycle, 7, "enters cycle of 0 at 7"},
+      {Kind::amicable, -1, "amicable with 0"},
+      {Kind::perfect, -1, "perfect"},
+      {Kind::needs_repair, 3, "needs repair at term 3"},
+      {Kind::cut_short, 12, "cut short at term 12"},
+  };
+  for (const Case& c : cases) {
+    text::SequenceStatus own;
+    own.kind = c.kind;
+    own.at = c.at;
+    EXPECT_EQ(text::format_status(text::merged_status(own, into, 7)), c.merged) << text::kind_name(c.kind);
+  }
 }
 
 TEST(SequenceRecords, RefusedWhereSeqauditCouldNotReadThem) {
