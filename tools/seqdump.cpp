@@ -53,9 +53,8 @@ const std::vector<host::OptionRule> kOptions = {
     {'\0', "summary", host::OptionRule::Value::none, nullptr, "one row per sequence instead of the texts"},
     {'\0', "tsv", host::OptionRule::Value::none, nullptr, "with --summary, tab-separated values"},
     {'\0', "json", host::OptionRule::Value::none, nullptr, "with --summary, one JSON object per sequence"},
-    {'\0', "svg", host::OptionRule::Value::none, nullptr, "the graph of the first file as SVG instead of its text"},
-    {'\0', "html", host::OptionRule::Value::none, nullptr,
-     "the table as a web page with every sequence's graph instead of the texts"},
+    {'\0', "svg", host::OptionRule::Value::none, nullptr, "the graph of the first file, as SVG"},
+    {'\0', "html", host::OptionRule::Value::none, nullptr, "the table as a web page with each graph"},
     {'\0', "no-size-limit", host::OptionRule::Value::none, nullptr,
      "read files of 64000 bytes or more, as seqaudit does"},
 };
