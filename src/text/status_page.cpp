@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <iterator>
 #include <cstddef>
+#include <iterator>
 
 #include "text/graph_data.h"
 #include "text/status_page_script.h"
