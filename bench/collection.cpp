@@ -360,9 +360,12 @@ bool measure_split(const fs::path& collection, const fs::path& root, const std::
           std::vector<Command> commands;
           for (const std::string& d : dirs) commands.push_back({options, copy / d, root / ("out-" + d + ".txt")});
           apart = run_together(SEQAUDIT, commands);
+          // One run over several directories heads each one's lines with
+          // its name, as ls does.
           std::ofstream joined(root / "apart.txt", std::ios::binary | std::ios::trunc);
-          for (const std::string& d : dirs) {
-            std::ifstream part(root / ("out-" + d + ".txt"), std::ios::binary);
+          for (std::size_t i = 0; i < dirs.size(); ++i) {
+            if (dirs.size() > 1) joined << (i > 0 ? "\n" : "") << dirs[i] << ":\n";
+            std::ifstream part(root / ("out-" + dirs[i] + ".txt"), std::ios::binary);
             if (part.peek() != std::ifstream::traits_type::eof()) joined << part.rdbuf();
           }
         }
