@@ -39,7 +39,11 @@
 #include "host/program.h"
 #include "host/status_line.h"
 #include "host/stop_signals.h"
+#include "text/file_agreement.h"
+#include "text/line_check.h"
 #include "text/number.h"
+#include "text/sequence_records.h"
+#include "text/sequence_text.h"
 #include "text/term_line.h"
 
 namespace {
@@ -56,15 +60,17 @@ constexpr unsigned kMaxEffort = 1000000;
 
 const char kHead[] =
     "Usage: seqgen [--effort SECONDS] [--no-size-limit] START [TERMS]\n"
-    "       seqgen [--effort SECONDS] [--no-size-limit] --extend START.alq TERMS\n"
+    "       seqgen [--effort SECONDS] [--no-size-limit] --extend FILE TERMS\n"
     "Writes START.alq, the aliquot sequence of START (a decimal number from 2 to\n"
     "below 2^780), covering TERMS terms (1 to 100000000, default 100). With\n"
-    "--extend, continues the sequence of the file START.alq to TERMS terms in all.\n";
+    "--extend, continues to TERMS terms in all the sequence of FILE: a sequence\n"
+    "file START.alq, or a text of lines INDEX . TERM = FACTORS, verified as\n"
+    "seqload verifies it, whose open last term is taken up from its known factors.\n";
 
 const std::vector<host::OptionRule> kOptions = {
     {'\0', "effort", host::OptionRule::Value::required, "SECONDS",
      "time for factoring one term, 1 to 1000000 (default 60)"},
-    {'\0', "extend", host::OptionRule::Value::required, "FILE", "continue the sequence of the file FILE"},
+    {'\0', "extend", host::OptionRule::Value::required, "FILE", "continue the sequence of FILE, a .alq file or a text"},
     {'\0', "no-size-limit", host::OptionRule::Value::none, nullptr,
      "write and extend files of 64000 bytes or more"},
 };
@@ -259,6 +265,7 @@ struct Sequence {
   Factors known;               // primes of that term the file holds already
   int first_open = -1;         // the index of that term when it is open
   EarlierTerms earlier;        // every term before `next`
+  bool ended = false;          // at 1 or in a cycle already: nothing to compute
 };
 
 std::string cycle_text(int term, int earlier) {
@@ -293,6 +300,7 @@ bool append_records(Sequence& s, int term, const std::vector<uint>& records, std
 bool continue_sequence(Sequence& s, int terms, long effort, std::size_t size_limit) {
   static Factors factors;
   std::vector<uint> records;
+  if (s.ended) return false;
   for (;; ++s.next) {
     const int term = s.next;
     if (arith::UCMP(s.n, arith::one) == 0) {
@@ -513,6 +521,135 @@ Sequence begin_extension(const std::string& path, std::size_t size_limit, std::s
   return s;
 }
 
+// Where an extension is written: over the file it was read from, while that
+// still holds `old`, or as a new file where there is none.
+struct Target {
+  bool replaces = true;
+  std::string old;
+  // The text's own terms are new to the file: written even where nothing
+  // is computed.
+  bool text_is_new = false;
+};
+
+// A text to extend, verified as seqload verifies it: its complete terms are
+// the records of START.alq in the working directory, and the sequence is
+// taken up at its open last term, whose known factors are divided out before
+// the rest is factored (so that factors that took hours are not looked for
+// again), or after its last term. An existing START.alq is replaced only
+// when the text agrees with it and goes further; one that covers all the
+// text says is extended instead.
+Sequence begin_from_text(const std::string& path, std::size_t size_limit, std::string& file_name, Target& target) {
+  std::string bytes;
+  errno = 0;
+  switch (host::read_regular_file(path, text::kMaxTextBytes, bytes, true)) {
+    case host::ReadResult::cannot_open:
+      if (errno == 0) fail("Couldn't open %s: not a regular file\n", path);
+      fail_because("Couldn't open", path);
+    case host::ReadResult::too_large:
+      fail("%s is too large for the text of a sequence; nothing was computed\n", path);
+    case host::ReadResult::ok:
+      break;
+  }
+  arith::fill_primetable();
+  const text::SequenceText seq = text::read_sequence_text(bytes);
+  bytes.clear();
+  bytes.shrink_to_fit();
+  for (const text::Problem& p : seq.problems) std::fprintf(stderr, "%s:%d: %s\n", path.c_str(), p.line, p.what.c_str());
+  if (!seq.problems.empty()) fail("%s does not check; nothing was computed\n", path);
+  text::SequenceRecords made;
+  const std::string refused = text::sequence_records(seq, size_limit, made);
+  // An open term 0 makes no file for seqload, but is where an extension begins.
+  if (!refused.empty() && !(made.open && made.terms == 0))
+    fail(("%s: " + refused + "; nothing was computed\n").c_str(), path);
+  file_name = text::decimal(seq.lines[0].term.get()) + ".alq";
+  check_directory(file_name);
+
+  struct stat st;
+  if (lstat(file_name.c_str(), &st) == 0) {
+    errno = 0;
+    switch (host::read_regular_file(file_name, size_limit, target.old)) {
+      case host::ReadResult::cannot_open:
+        if (errno == 0) fail("Couldn't open %s: not a regular file\n", file_name);
+        fail_because("Couldn't open", file_name);
+      case host::ReadResult::too_large:
+        fail("%s is too large for seqaudit; it is not extended\n", file_name);
+      case host::ReadResult::ok:
+        break;
+    }
+    // The complete terms are held against the file; an open term is the
+    // text's to take up where the file does not reach it.
+    text::SequenceText complete = seq;
+    if (made.open) {
+      complete.lines.pop_back();
+      complete.open = false;
+    }
+    const text::Agreement a = complete.lines.empty() ? text::Agreement{text::Standing::goes_further, -1}
+                                                     : text::compare_with_file(complete, target.old);
+    if (a.standing == text::Standing::disagrees)
+      fail(("%s:" + std::to_string(seq.line_numbers[static_cast<std::size_t>(a.term)]) +
+            ": disagrees with " + file_name + " at term " + std::to_string(a.term) + "; nothing was computed\n")
+               .c_str(),
+           path);
+    if (a.standing == text::Standing::covered && (!made.open || a.term >= made.last.index)) {
+      target.old.clear();
+      return begin_extension(file_name, size_limit, target.old);
+    }
+  } else {
+    target.replaces = false;
+  }
+  target.text_is_new = true;
+
+  Sequence s;
+  s.image = made.image;
+  s.next = static_cast<int>(made.terms);
+  static Factors list;
+  for (std::size_t k = 0; k < made.terms; ++k) {
+    const text::TermLine& line = k + 1 == seq.lines.size() ? made.last : seq.lines[k];
+    list.count = 0;
+    for (const text::PrimePower& f : line.factors) {
+      arith::UMOV(f.prime.get(), list.p[list.count]);
+      list.alfa[list.count++] = f.exponent;
+    }
+    std::vector<uint> records;
+    checker::append_term_records(records, line.index, list.p, list.alfa, list.count);
+    if (!records.empty()) s.last_with_records = line.index;
+    s.earlier.emplace(line.term, EarlierTerm{line.index, std::move(records)});
+  }
+  if (made.open) {
+    arith::UMOV(made.last.term.get(), s.n);
+    s.known.count = 0;
+    for (const text::PrimePower& f : made.last.factors) {
+      arith::UMOV(f.prime.get(), s.known.p[s.known.count]);
+      s.known.alfa[s.known.count++] = f.exponent;
+    }
+    s.first_open = s.next;
+    return s;
+  }
+  if (seq.cycle_at >= 0) {
+    std::printf("%s\n", cycle_text(seq.cycle_at, seq.cycle_of).c_str());
+    s.ended = true;
+    return s;
+  }
+  const text::Number next = text::next_term(made.last);
+  arith::UMOV(next.get(), s.n);
+  if (arith::UCMP(s.n, arith::one) == 0) {
+    std::printf("The sequence reaches 1 at term %d\n", s.next);
+    s.ended = true;
+  }
+  return s;
+}
+
+// Whether `path` names a sequence file rather than a text: by its ending,
+// in any case, as seqaudit takes it.
+bool ends_in_alq(const std::string& path) {
+  const std::string file = path.substr(path.rfind('/') + 1);
+  const std::size_t dot = file.rfind('.');
+  if (dot == std::string::npos) return false;
+  std::string ending = file.substr(dot);
+  for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ending == ".alq";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -527,11 +664,14 @@ int main(int argc, char** argv) {
 
   const Request request = parse_command_line(argc, argv);
   std::string file_name = request.start;
-  std::string old_bytes;
-  Sequence s = request.extend ? begin_extension(file_name, request.size_limit, old_bytes)
-                               : begin_new(request.start, file_name);
+  Target target;
+  Sequence s = !request.extend ? begin_new(request.start, file_name)
+               : ends_in_alq(request.start)
+                   ? begin_extension(file_name, request.size_limit, target.old)
+                   : begin_from_text(request.start, request.size_limit, file_name, target);
+  target.replaces = target.replaces && request.extend;
   const int first = s.next;
-  if (request.extend && first >= request.terms) {
+  if (request.extend && !target.text_is_new && first >= request.terms) {
     std::printf("%s covers %s already; it is left as it was\n", file_name.c_str(), plural(first, "term").c_str());
     return host::checked_exit_status(0);
   }
@@ -542,18 +682,18 @@ int main(int argc, char** argv) {
   const int term = s.next;
   if (stopped) {
     std::printf("Stopped at term %d: %s\n", term,
-                term == first ? "nothing written" : (plural(term, "term") + " written").c_str());
+                term == first && !target.text_is_new ? "nothing written" : (plural(term, "term") + " written").c_str());
   }
-  if (term == first) {
+  if (term == first && !target.text_is_new) {
     if (!stopped) std::fprintf(stderr, "Nothing written\n");
     if (signal != 0) host::end_by_signal(signal);
     host::fatal_exit(1);
   }
 
   const std::string bytes = checker::image_bytes(s.image);
-  if (request.extend) {
+  if (target.replaces) {
     // Whatever changed the file since it was read is not overwritten.
-    switch (host::replace_if_unchanged(file_name, old_bytes, bytes)) {
+    switch (host::replace_if_unchanged(file_name, target.old, bytes)) {
       case host::ReplaceResult::replaced:
         break;
       case host::ReplaceResult::changed:

@@ -30,8 +30,7 @@
 
 namespace {
 
-// Far more than the text of any sequence whose file seqaudit reads.
-constexpr std::size_t kMaxTextBytes = 64 << 20;
+using text::kMaxTextBytes;
 
 const char kHead[] =
     "Usage: seqload [-C DIR] [--force | --update] [--no-size-limit] FILE...\n"

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "support/process.h"
+#include "support/sequence_oracle.h"
 #include "text/text_support.h"
 
 namespace {
@@ -245,6 +246,30 @@ TEST(Seqdump, DamagedFilesAreReportedAndTheTextCutShort) {
   }
 }
 
+TEST(Seqdump, APrimeBelow65536ThatTheFileLacksIsShownAndReported) {
+  // The audit would insert it: the file needs repair, though its text is
+  // whole.
+  ToolDir dir;
+  ASSERT_EQ(dir.run("seqload", {dir.put("in.elf", sample("alq_138.elf"))}).status, 0);
+  Image image(read_file(dir / "138.alq"));
+  std::size_t at = 0;
+  while ((image.words[at] & 0xF) != 1) at += 1 + (image.words[at] & 0xF);
+  const int term = static_cast<int>(image.words[at] >> 4);
+  const unsigned prime = image.words[at + 1];
+  image.remove_first(term);
+  dir.put("138.alq", image.bytes());
+  RunResult r = dir.run("seqdump", {"138.alq"});
+  EXPECT_EQ(r.status, 1);
+  // As seqaudit logs it: the prime, and any other that trial division then
+  // finds in what is left of the term.
+  const std::string inserted = "138:" + std::to_string(term) + " Factor inserted: ";
+  EXPECT_EQ(r.err.rfind(inserted + std::to_string(prime) + "\n", 0), 0u) << r.err;
+  for (const std::string& line : lines_of(r.err)) EXPECT_EQ(line.rfind(inserted, 0), 0u) << line;
+  EXPECT_EQ(r.out, canonical("alq_138.elf"));
+  r = dir.run("seqdump", {"--summary", "--tsv", "138.alq"});
+  EXPECT_EQ(lines_of(r.out).back(), "138\t176\t2\t59\t1\t0\tno\tneeds repair at term " + std::to_string(term));
+}
+
 TEST(Seqdump, ToAFileAndOfSeveralFiles) {
   ToolDir dir;
   ASSERT_EQ(dir.run("seqload", {dir.put("a.elf", sample("alq_220.elf")), dir.put("b.elf", sample("alq_2004.elf"))})
@@ -462,6 +487,77 @@ TEST(Seqdump, SummaryNamesTheSequenceEachRunsInto) {
             "{\"start\": \"" + big + "\", \"index\": 1, \"digits\": 20, \"factors\": \"3 * 5 * 17 * 257 * 641 * C12\", "
             "\"guide\": \"1\", \"class\": 0, \"driver\": false, \"status\": \"open\", \"kind\": \"open\"}\n"
             "]\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Companions, UseTheLibrarysPrimesWhateverPrimeTableFileLiesAround) {
+  // A damaged table where seqaudit looks first stops seqaudit, which must
+  // read it, and none of the others.
+  ToolDir dir;
+  dir.put("primetab.bin", "damaged");
+  RunResult r = dir.run("seqgen", {"276", "30"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  r = dir.run("seqdump", {"-o", "276.elf", "276.alq"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  std::filesystem::create_directory(dir / "copy");
+  r = dir.run("seqload", {"-C", "copy", "276.elf"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(read_file(dir / "copy/276.alq"), read_file(dir / "276.alq"));
+  r = dir.run("seqgen", {"--extend", "276.alq", "40"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  r = dir.run("seqaudit", {});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "\nPRIMETAB.BIN is damaged\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Seqdump, RealSequencesGoRoundAndEachRowSaysWhereItStands) {
+  // The 101 sequences 2000 to 2100, computed with PARI/GP, as files laid out
+  // as seqgen lays them out: seqload of each one's text gives back the file,
+  // byte for byte, and the table says of those that reach 1 that they end
+  // at the prime before it.
+  ToolDir dir;
+  std::filesystem::create_directory(dir / "seq");
+  std::filesystem::create_directory(dir / "copy");
+  std::vector<std::string> texts = {"-C", "copy"};
+  for (const auto& [start, records] : checkertest::real_sequences()) {
+    dir.put("seq/" + start + ".alq", checkertest::file_bytes(records));
+    const RunResult r = dir.run("seqdump", {"-o", start + ".elf", "seq/" + start + ".alq"});
+    ASSERT_EQ(r.status, 0) << start << r.err;
+    texts.push_back(start + ".elf");
+  }
+  ASSERT_EQ(dir.run("seqload", texts).status, 0);
+  for (const auto& [start, records] : checkertest::real_sequences())
+    EXPECT_EQ(read_file(dir / ("copy/" + start + ".alq")), read_file(dir / ("seq/" + start + ".alq"))) << start;
+
+  const std::string json = read_file(std::string(SEQAUDIT_SOURCE_DIR) + "/tests/support/data/aliquot-2000-2100.json");
+  const RunResult r = dir.run("seqdump", {"--summary", "--tsv", "seq"});
+  std::vector<std::string> rows = lines_of(r.out);
+  ASSERT_EQ(rows.size(), 102u);
+  rows.erase(rows.begin());
+  int ended = 0;
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    const std::string start = rows[k].substr(0, rows[k].find('\t'));
+    EXPECT_EQ(start, std::to_string(2000 + k)) << "numerical order";
+    const std::size_t at = json.find("\"" + start + "\": {");
+    const std::size_t reaches = json.find("\"reaches_one\": ", at);
+    ASSERT_NE(reaches, std::string::npos);
+    const bool reaches_one = json.compare(reaches + 15, 4, "true") == 0;
+    const std::string status = rows[k].substr(rows[k].rfind('\t') + 1);
+    if (reaches_one) {
+      ++ended;
+      EXPECT_TRUE(status.rfind("ends at prime ", 0) == 0 || status.rfind("merged into ", 0) == 0) << rows[k];
+    } else {
+      EXPECT_EQ(status.rfind("ends at prime", 0), std::string::npos) << rows[k];
+    }
+  }
+  EXPECT_EQ(ended, 93);
 }
 
 }  // namespace
