@@ -354,6 +354,23 @@ bool continue_sequence(Sequence& s, int terms, long effort, std::size_t size_lim
   fail((std::string(what) + " %s: " + std::strerror(errno) + "\n").c_str(), name);
 }
 
+// Reads `path` whole, or ends the run saying why not; `too_large` is what
+// is said of a file of `limit` bytes or more. `follow` takes a link to a
+// regular file as that file.
+void read_or_fail(const std::string& path, std::size_t limit, std::string& bytes, const char* too_large,
+                  bool follow = false) {
+  errno = 0;
+  switch (host::read_regular_file(path, limit, bytes, follow)) {
+    case host::ReadResult::cannot_open:
+      if (errno == 0) fail("Couldn't open %s: not a regular file\n", path);
+      fail_because("Couldn't open", path);
+    case host::ReadResult::too_large:
+      fail(too_large, path);
+    case host::ReadResult::ok:
+      break;
+  }
+}
+
 void check_directory(const std::string& path) {
   // Checked before the work as well as at the write, so that hours of
   // factoring are not spent on a file that cannot be written.
@@ -460,16 +477,7 @@ Sequence begin_extension(const std::string& path, std::size_t size_limit, std::s
   big start;
   if (!checker::start_number(base, start)) fail("%s is not named by a start number; nothing was computed\n", path);
   check_directory(path);
-  errno = 0;
-  switch (host::read_regular_file(path, size_limit, bytes)) {
-    case host::ReadResult::cannot_open:
-      if (errno == 0) fail("Couldn't open %s: not a regular file\n", path);
-      fail_because("Couldn't open", path);
-    case host::ReadResult::too_large:
-      fail("%s is too large for seqaudit; it is not extended\n", path);
-    case host::ReadResult::ok:
-      break;
-  }
+  read_or_fail(path, size_limit, bytes, "%s is too large for seqaudit; it is not extended\n");
   // Records appended after half a word would be read out of step.
   if (bytes.size() % 2 != 0) fail("%s ends in half a word; it is not extended\n", path);
   arith::fill_primetable();
@@ -540,16 +548,8 @@ struct Target {
 // text says is extended instead.
 Sequence begin_from_text(const std::string& path, std::size_t size_limit, std::string& file_name, Target& target) {
   std::string bytes;
-  errno = 0;
-  switch (host::read_regular_file(path, text::kMaxTextBytes, bytes, true)) {
-    case host::ReadResult::cannot_open:
-      if (errno == 0) fail("Couldn't open %s: not a regular file\n", path);
-      fail_because("Couldn't open", path);
-    case host::ReadResult::too_large:
-      fail("%s is too large for the text of a sequence; nothing was computed\n", path);
-    case host::ReadResult::ok:
-      break;
-  }
+  read_or_fail(path, text::kMaxTextBytes, bytes, "%s is too large for the text of a sequence; nothing was computed\n",
+               true);
   arith::fill_primetable();
   const text::SequenceText seq = text::read_sequence_text(bytes);
   bytes.clear();
@@ -566,16 +566,7 @@ Sequence begin_from_text(const std::string& path, std::size_t size_limit, std::s
 
   struct stat st;
   if (lstat(file_name.c_str(), &st) == 0) {
-    errno = 0;
-    switch (host::read_regular_file(file_name, size_limit, target.old)) {
-      case host::ReadResult::cannot_open:
-        if (errno == 0) fail("Couldn't open %s: not a regular file\n", file_name);
-        fail_because("Couldn't open", file_name);
-      case host::ReadResult::too_large:
-        fail("%s is too large for seqaudit; it is not extended\n", file_name);
-      case host::ReadResult::ok:
-        break;
-    }
+    read_or_fail(file_name, size_limit, target.old, "%s is too large for seqaudit; it is not extended\n");
     // The complete terms are held against the file; an open term is the
     // text's to take up where the file does not reach it.
     text::SequenceText complete = seq;
