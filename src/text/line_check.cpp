@@ -82,6 +82,16 @@ bool product_within(const std::vector<PrimePower>& factors, const arith::word* b
   return true;
 }
 
+int unfactored_digits(const TermLine& line) {
+  arith::big known;
+  product_within(line.factors, line.term.get(), known);
+  if (arith::UCMP(known, line.term.get()) == 0) return 0;
+  arith::wide rest;
+  arith::big r;
+  arith::udiv(line.term.get(), known, rest, r);
+  return static_cast<int>(decimal(rest).size());
+}
+
 std::string check_line(TermLine& line, bool may_be_open, LineEnd& end) {
   const arith::word* term = line.term.get();
   if (arith::UCMP(term, arith::two) < 0) return "term below 2";

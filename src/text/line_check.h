@@ -32,6 +32,11 @@ bool settle_rest(TermLine& line);
 // false as soon as it would exceed it (product then holds nothing of use).
 bool product_within(const std::vector<PrimePower>& factors, const arith::word* bound, arith::word* product);
 
+// The digits of what the line's factors leave of its term unfactored (a
+// divisor of it, as the dump's open last line has): 0 when they multiply to
+// the term.
+int unfactored_digits(const TermLine& line);
+
 // sigma(term) - term, from the line's factors, which must be the term's
 // complete factorisation.
 Number next_term(const TermLine& line);

@@ -27,15 +27,10 @@ SummaryRow summary_row(const std::string& start, const TermLine& last) {
   row.digits = static_cast<int>(term.size());
 
   row.factors = format_factors(last.factors, kLongestWrittenFactor);
-  arith::big known;
-  product_within(last.factors, last.term.get(), known);
-  if (arith::UCMP(known, last.term.get()) != 0) {
-    arith::wide rest;
-    arith::big r;
-    arith::udiv(last.term.get(), known, rest, r);
+  if (const int rest = unfactored_digits(last); rest > 0) {
     if (!row.factors.empty()) row.factors += " * ";
     row.factors += 'C';
-    row.factors += std::to_string(decimal(rest).size());
+    row.factors += std::to_string(rest);
   }
 
   const Guide g = guide_of(last.factors);
