@@ -45,6 +45,22 @@ void clear_progress() {
   status().clear();
 }
 
+void print(const Talk& talk) {
+  std::lock_guard<std::mutex> hold(console_mutex);
+  status().clear();
+  for (const Talk::Line& line : talk.said) {
+    if (line.to == Talk::Stream::err) {
+      // What went before on standard output stays before it.
+      std::fflush(stdout);
+      std::fputs(line.text.c_str(), stderr);
+      std::fflush(stderr);
+    } else {
+      std::fputs(line.text.c_str(), stdout);
+    }
+  }
+  std::fflush(stdout);
+}
+
 void print_lines(const std::string& lines) {
   std::lock_guard<std::mutex> hold(console_mutex);
   status().clear();

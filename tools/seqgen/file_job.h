@@ -11,42 +11,35 @@
 #include "generate/outside_factoring.h"
 #include "generate/sequence.h"
 #include "generate/term_factoring.h"
+#include "seqgen/console.h"
 #include "seqgen/request.h"
 
 namespace seqgen {
 
-// What is said about one file, in whole lines. Among many files, a line that
-// does not name the file itself begins with its name.
-class Talk {
- public:
-  explicit Talk(std::string prefix = "") : prefix_(std::move(prefix)) {}
-  // A line that names the file (or its directory) itself.
-  void naming(const std::string& line) { text += line + "\n"; }
-  // A line about the sequence.
-  void about(const std::string& line) { text += prefix_ + line + "\n"; }
-  std::string text;
-
- private:
-  std::string prefix_;
-};
-
 struct FileJob {
-  std::string path;       // as the file is reached
+  std::string path;       // the sequence file, as it is reached
   std::string shown;      // as messages name it
-  bool extend = false;    // an existing file is continued, not a new one written
+  bool replaces = false;  // an existing file is replaced, not a new one written
   std::string old_bytes;  // what an existing file held when it was read
   generate::Sequence sequence;
   int first = 0;          // the first term computed
+  // The terms of a text that are new to the file: written even where
+  // nothing is computed.
+  bool new_terms = false;
+  bool ended = false;     // the text's sequence ends already: nothing to compute
 };
 
 // A new file: the sequence from its start number; a START that is no start
 // number is refused as a bad command line.
 std::optional<FileJob> begin_new(const std::string& start, Talk& talk, int& status);
 
-// A file to extend, read and taken up where seqaudit's walk of it ends.
-// None, with what was said and the exit status that goes with it, when there
-// is nothing to compute: the file is refused, ends already, or covers the
-// terms asked for.
+// A file to extend: a sequence file (named *.alq, in any case), read and
+// taken up where seqaudit's walk of it ends, or a text of the sequence's
+// lines, verified as seqload verifies it, whose terms become those of
+// START.alq in the working directory and whose open last term is taken up
+// from its known factors. None, with what was said and the exit status that
+// goes with it, when there is nothing to compute: the file is refused, ends
+// already, or covers the terms asked for.
 std::optional<FileJob> begin_extension(const std::string& path, const std::string& shown, const Request& request,
                                        Talk& talk, int& status);
 

@@ -1,6 +1,8 @@
 #include "seqgen/many_files.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -134,14 +136,15 @@ class Pool {
       TermFactoring factoring(request_, {[](void*) { return stop_requested(); }, nullptr});
       Progress progress(*this, slot, factoring);
       const generate::Ending ending =
-          generate::continue_sequence(job.sequence, request_.terms, request_.size_limit, factoring.rest(),
-                                      {[](void*) { return stop_requested(); }, nullptr}, &progress);
+          job.ended ? generate::Ending{}
+                    : generate::continue_sequence(job.sequence, request_.terms, request_.size_limit, factoring.rest(),
+                                                  {[](void*) { return stop_requested(); }, nullptr}, &progress);
       status = finish(job, ending, request_, talk) == Finished::written ? 0 : 1;
     } catch (const std::bad_alloc&) {
       talk = Talk();
-      talk.naming("Out of memory while extending " + job.shown + "; it is left as it was");
+      talk.naming("Out of memory while extending " + job.shown + "; it is left as it was", Talk::Stream::err);
     }
-    print_lines(talk.text);
+    print(talk);
     // The file's bytes and terms are no longer needed.
     job = FileJob{};
     return status;
@@ -181,7 +184,7 @@ bool names_many_files(const std::vector<std::string>& operands) {
   return host::Directory::open(operands[0]).has_value();
 }
 
-std::vector<FileToExtend> files_to_extend(const std::vector<std::string>& operands, std::string& said, int& status) {
+std::vector<FileToExtend> files_to_extend(const std::vector<std::string>& operands, Talk& talk, int& status) {
   std::vector<FileToExtend> files;
   std::set<std::string> seen;
   auto add = [&](const std::string& path) {
@@ -194,11 +197,12 @@ std::vector<FileToExtend> files_to_extend(const std::vector<std::string>& operan
     }
     const std::optional<std::vector<std::string>> names = checker::sequence_files(operand);
     if (!names) {
-      said += "Couldn't read the directory " + checker::printable_name(operand) + "\n";
+      talk.naming("Couldn't read the directory " + checker::printable_name(operand) + ": " + std::strerror(errno),
+                  Talk::Stream::err);
       status = 1;
       continue;
     }
-    if (names->empty()) said += checker::printable_name(operand) + " holds no sequence files\n";
+    if (names->empty()) talk.naming(checker::printable_name(operand) + " holds no sequence files");
     for (const std::string& name : *names) add(joined(operand, name));
   }
   return files;
@@ -214,10 +218,11 @@ int extend_many(const Request& request, const std::vector<FileToExtend>& files) 
     }
     Talk talk(file.shown + ": ");
     int said_status = 0;
-    if (std::optional<FileJob> job = begin_extension(file.path, file.shown, request, talk, said_status)) {
+    std::optional<FileJob> job = begin_extension(file.path, file.shown, request, talk, said_status);
+    print(talk);
+    if (job) {
       jobs.push_back(std::move(*job));
     } else {
-      print_lines(talk.text);
       status = std::max(status, said_status);
     }
   }
@@ -230,7 +235,9 @@ int extend_many(const Request& request, const std::vector<FileToExtend>& files) 
   Pool pool(request, std::move(jobs));
   const int pool_status = pool.run();
   if (pool_status < 0) {
-    print_lines("No thread could be started for the jobs; nothing was computed\n");
+    Talk talk;
+    talk.naming("No thread could be started for the jobs; nothing was computed", Talk::Stream::err);
+    print(talk);
     return 1;
   }
   return std::max(status, pool_status);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "seqgen/console.h"
 #include "seqgen/request.h"
 
 namespace seqgen {
@@ -21,8 +22,8 @@ struct FileToExtend {
 
 // The files of the request: each file as given, and each directory's
 // sequence files (*.alq) in name order, every file once. What cannot be
-// listed is said in `said`, and `status` becomes 1.
-std::vector<FileToExtend> files_to_extend(const std::vector<std::string>& operands, std::string& said, int& status);
+// listed is said in `talk`, and `status` becomes 1.
+std::vector<FileToExtend> files_to_extend(const std::vector<std::string>& operands, Talk& talk, int& status);
 
 // Whether the request names more than one file, or a directory: then every
 // line about a file begins with its name.

@@ -1,5 +1,7 @@
 #include "seqgen/request.h"
 
+#include <vector>
+
 #include "audit/sequence_file.h"
 #include "host/command_line.h"
 #include "text/term_line.h"
@@ -14,27 +16,34 @@ constexpr unsigned kMaxEffort = 1000000;
 // The decimal digits of the largest term.
 constexpr unsigned kMaxDigits = 235;
 
-const char kUsage[] =
+using host::OptionRule;
+
+const char kHead[] =
     "Usage: seqgen [OPTIONS] START [TERMS]\n"
     "       seqgen [OPTIONS] --extend FILE... TERMS\n"
     "Writes START.alq, the aliquot sequence of START (a decimal number from 2 to\n"
-    "below 2^780), covering TERMS terms (1 to 100000000, default 100). With --extend,\n"
-    "continues the sequence of each FILE (a START.alq, or every *.alq of a\n"
-    "directory) to TERMS terms in all, the files whose next term is smallest first.\n"
-    "  --effort SECONDS  time for factoring one term, 1 to 1000000 (default 60)\n"
-    "  -j, --jobs[=N]    extend N files at a time (N = 0 or left out: one per\n"
-    "                    processor); the threads of the jobs left without a file\n"
-    "                    go to the terms of the others\n"
-    "  --factor-command CMD\n"
-    "                    hand the composite rest of a term to CMD, run by /bin/sh -c\n"
-    "                    with the number on its standard input and in $N; the\n"
-    "                    factors it prints are checked before they are used\n"
-    "  --factor-above DIGITS\n"
-    "                    only rests of more than DIGITS digits (default 0: all)\n"
-    "  --no-size-limit   writes and extends files of 64000 bytes or more (below\n"
-    "                    64 MiB), which seqaudit reads only with --no-size-limit\n"
-    "  -h, --help        this text\n"
-    "  --version         the program's version\n";
+    "below 2^780), covering TERMS terms (1 to 100000000, default 100). With\n"
+    "--extend, continues to TERMS terms in all the sequence of each FILE: a\n"
+    "sequence file START.alq, every *.alq of a directory, or a text of lines\n"
+    "INDEX . TERM = FACTORS, verified as seqload verifies it, whose open last term\n"
+    "is taken up from its known factors; the files whose next term is smallest\n"
+    "first, N at a time with -j. A composite rest of a term goes to CMD, with\n"
+    "the number on its standard input and in $N, when it has more than DIGITS\n"
+    "digits; the factors CMD prints are checked before they are used.\n";
+
+const std::vector<OptionRule> kOptions = {
+    {'\0', "effort", OptionRule::Value::required, "SECONDS", "seconds to factor one term, 1 to 1000000 (60)"},
+    {'\0', "extend", OptionRule::Value::required, "FILE", "continue FILE, a .alq file or a text"},
+    {'j', "jobs", OptionRule::Value::optional_count, "N", "extend N files at once (0 or none: one per core)"},
+    {'\0', "factor-command", OptionRule::Value::required, "CMD", "hand composite rests to CMD (/bin/sh -c)"},
+    {'\0', "factor-above", OptionRule::Value::required, "DIGITS", "only rests of more digits (default 0: all)"},
+    {'\0', "no-size-limit", OptionRule::Value::none, nullptr, "write and extend files of 64000 bytes or more"},
+};
+
+const std::string& usage() {
+  static const std::string text = host::usage_text(kHead, kOptions);
+  return text;
+}
 
 // A decimal count from `min` to `max`, or the usage error that names it.
 long count_argument(const char* name, const std::string& text, unsigned min, unsigned max) {
@@ -46,23 +55,15 @@ long count_argument(const char* name, const std::string& text, unsigned min, uns
 
 }  // namespace
 
-void refuse(const std::string& what) { host::refuse_command_line("seqgen", what, kUsage); }
+void refuse(const std::string& what) { host::refuse_command_line("seqgen", what, usage()); }
 
 Request read_request(int argc, char** argv) {
-  using Value = host::OptionRule::Value;
-  const host::CommandLine line = host::standard_command_line(argc, argv,
-                                                             {{'\0', "effort", Value::required},
-                                                              {'\0', "extend", Value::required},
-                                                              {'\0', "no-size-limit", Value::none},
-                                                              {'j', "jobs", Value::optional_count},
-                                                              {'\0', "factor-command", Value::required},
-                                                              {'\0', "factor-above", Value::required}},
-                                                             "seqgen", kUsage);
+  const host::CommandLine line = host::standard_command_line(argc, argv, kOptions, "seqgen", usage());
   Request r;
   r.size_limit = checker::audit_size_limit(line.has("no-size-limit"));
   if (const host::GivenOption* effort = line.last("effort"))
     r.effort = count_argument("SECONDS", *effort->value, 1, kMaxEffort);
-  r.jobs = host::jobs_option(line, kMaxJobs, "seqgen", kUsage);
+  r.jobs = host::jobs_option(line, kMaxJobs, "seqgen", usage());
   if (const host::GivenOption* command = line.last("factor-command")) {
     if (command->value->find_first_not_of(" \t\n") == std::string::npos) refuse("--factor-command needs a command");
     r.factor_command = *command->value;

@@ -48,18 +48,23 @@ int end_of_run(int status) {
 // following its terms and the factoring of each.
 int run_one(const seqgen::Request& request, std::optional<seqgen::FileJob> job, seqgen::Talk& talk, int status) {
   if (!job) {
-    seqgen::print_lines(talk.text);
+    seqgen::print(talk);
     return host::checked_exit_status(status);
   }
   const arith::StopCheck stop{[](void*) { return seqgen::poll_stop_request(); }, nullptr};
   seqgen::TermFactoring factoring(request, stop);
   factoring.watch().progress = seqgen::show_factoring;
   ShowTerms shown;
+  // What a text has said of its sequence comes before the work.
+  seqgen::print(talk);
+  talk.said.clear();
   const generate::Ending ending =
-      generate::continue_sequence(job->sequence, request.terms, request.size_limit, factoring.rest(), stop, &shown);
+      job->ended ? generate::Ending{}
+                 : generate::continue_sequence(job->sequence, request.terms, request.size_limit, factoring.rest(), stop,
+                                               &shown);
   seqgen::clear_progress();
   const seqgen::Finished finished = seqgen::finish(*job, ending, request, talk);
-  seqgen::print_lines(talk.text);
+  seqgen::print(talk);
   // A file that could not be written ends the run with its message, not by
   // the signal.
   if (finished == seqgen::Finished::not_written) return host::checked_exit_status(1);
@@ -96,9 +101,8 @@ int main(int argc, char** argv) {
   environment.progress = [](const char*) {};
   environment.stop_requested = seqgen::stop_requested;
   arith::set_environment(environment);
-  std::string said;
-  const std::vector<seqgen::FileToExtend> files = seqgen::files_to_extend(request.files, said, status);
-  seqgen::print_lines(said);
+  const std::vector<seqgen::FileToExtend> files = seqgen::files_to_extend(request.files, talk, status);
+  seqgen::print(talk);
   const int extended = seqgen::extend_many(request, files);
   return end_of_run(std::max(status, extended));
 }
