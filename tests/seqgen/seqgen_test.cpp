@@ -807,6 +807,21 @@ TEST_F(Seqgen, ASquareOfALargePrimeIsFactored) {
   expect_audit_clean({{start.get_str() + ".alq", bytes}}, {audit_line(start.get_str(), s)});
 }
 
+TEST_F(Seqgen, ACompositeThatPassesTheRandomBasesIsFactored) {
+  // 6602347 * 13204693 passes primTestP's six bases as every run draws
+  // them; taken for a prime, its sequence reached 1 at term 1.
+  const mpz_class start("87181965214471");
+  const Sequence s = compute_sequence(start, 5);
+  ASSERT_GT(s.terms.size(), 2u);
+
+  RunResult r = quiet_seqgen({start.get_str(), "5"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, wrote_line(start.get_str() + ".alq", s));
+  const std::string bytes = read_file(dir_ / (start.get_str() + ".alq"));
+  EXPECT_EQ(bytes, expected_file(s));
+  expect_audit_clean({{start.get_str() + ".alq", bytes}}, {audit_line(start.get_str(), s)});
+}
+
 TEST_F(Seqgen, NothingIsWrittenWhenTheStartCannotBeFactoredInTime) {
   // The hard term of a start is itself a start.
   const HardStart hard = hard_start(1);
