@@ -16,6 +16,10 @@ const char* program = nullptr;
 void start_program(const char* name) {
   program = name;
   ::signal(SIGXFSZ, SIG_IGN);
+  // A pipe whose reader has gone fails the write, as a full disk does, and
+  // the program ends with its message; the signal would have ended it on
+  // the spot, between a file's log lines and its rename.
+  ::signal(SIGPIPE, SIG_IGN);
 }
 
 int checked_exit_status(int status) {

@@ -8,7 +8,8 @@ namespace host {
 // messages give it. From then on a write past the file-size limit (ulimit -f)
 // fails as a write to a full disk does, and is reported by the program's own
 // message for a file it could not write; by default the signal of that limit
-// would end the program on the spot, a temporary file left behind.
+// would end the program on the spot, a temporary file left behind. So does a
+// write to a pipe whose reader has gone (SIGPIPE ignored): a write error.
 void start_program(const char* name);
 
 // The status to end the program with: `status`, or 1 when not all of
