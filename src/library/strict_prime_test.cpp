@@ -6,6 +6,7 @@
 // no composite there. Above, it is the test of Baillie, Pomerance, Selfridge
 // and Wagstaff: a strong test to base 2 and a strong Lucas test with the
 // parameters of Selfridge's method A, which no composite is known to pass.
+// (Below 2^64 fewer bases suffice for smaller numbers; see kBaseSets.)
 #include <algorithm>
 #include <cstdlib>
 #include <initializer_list>
@@ -208,11 +209,31 @@ bool strong_lucas(const Montgomery<K>& m, const word* n) {
   return false;
 }
 
+// The strong tests that no composite below a bound passes: the smallest
+// strong pseudoprime to all of the bases is the bound (Jaeschke for 2, 7
+// and 61; for the first prime bases the smallest such numbers 3474749660383,
+// 341550071728321, 3825123056546413051 and, above 2^64, 318665857834031151167461).
+// A record of two limbs, the most common size after one, takes 3 tests of
+// the 12 that every number below 2^64 would need.
+struct BaseSet {
+  u64 below;
+  std::initializer_list<long> bases;
+};
+const BaseSet kBaseSets[] = {
+    {4759123141u, {2, 7, 61}},
+    {3474749660383u, {2, 3, 5, 7, 11, 13}},
+    {341550071728321u, {2, 3, 5, 7, 11, 13, 17}},
+    {3825123056546413051u, {2, 3, 5, 7, 11, 13, 17, 19, 23}},
+    {~u64{0}, {2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 31, 37}},
+};
+
 bool below_2_64_prime(const word* n) {
   const Montgomery<1> m(n);
   int s = 0;
   const Bits<1> d = odd_part_below(m, s);
-  for (long base : {2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 31, 37})
+  const BaseSet* set = kBaseSets;
+  while (m.n[0] >= set->below) ++set;
+  for (long base : set->bases)
     if (!strong_probable_prime(m, d, s, base)) return false;
   return true;
 }

@@ -102,8 +102,20 @@ TEST(IsPrime, StrongPseudoprimesToBaseTwoAndToTheFirstPrimeBases) {
     EXPECT_TRUE(testsupport::strong_probable_prime_to(n, 2)) << text;
     expect_composite(n);
   }
-  // Strong pseudoprimes to base 2 above 2^64 and far above: the strong
-  // Lucas test alone must refuse them.
+  // Jaeschke's smallest strong pseudoprime to 2, 7 and 61, the bases of
+  // the numbers below it.
+  const mpz_class jaeschke("4759123141");
+  for (unsigned long base : {2ul, 7ul, 61ul}) EXPECT_TRUE(testsupport::strong_probable_prime_to(jaeschke, base));
+  expect_composite(jaeschke);
+  // Strong pseudoprimes to bases 2 and 3 in each range below 2^64 that has
+  // its own set of bases, and to base 2 above 2^64 and far above, where
+  // the strong Lucas test alone must refuse them.
+  for (int bits : {14, 16, 20, 23, 27, 31}) {
+    const mpz_class n = testsupport::first_semiprime_passing(mpz_class(1) << bits, [](const mpz_class& c) {
+      return testsupport::strong_probable_prime_to(c, 2) && testsupport::strong_probable_prime_to(c, 3);
+    });
+    expect_composite(n);
+  }
   for (int bits : {33, 60, 150, 380}) {
     const mpz_class n = testsupport::first_semiprime_passing(
         mpz_class(1) << bits, [](const mpz_class& c) { return testsupport::strong_probable_prime_to(c, 2); });
