@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -84,6 +85,7 @@ struct Sequence {
 // Dumps one file; false (after its message) when it could not be read.
 bool dump_file(const std::string& path, std::size_t size_limit, Sequence& seq) {
   const std::string shown = checker::printable_name(path);
+  host::now_reading(shown);
   const std::string name = checker::base_name(file_part(path));
   if (!checker::start_number(name, seq.start.get())) {
     std::fprintf(stderr, "%s: not a start number\n", shown.c_str());
@@ -124,10 +126,7 @@ std::vector<std::string> files_of(const std::vector<std::string>& operands) {
   return files;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  host::start_program("seqdump");
+int dump(int argc, char** argv) {
   arith::set_environment(host::library_environment());
   const Options o = parse_options(argc, argv);
   if (!o.output.empty() && names_sequence_file(o.output))
@@ -170,4 +169,16 @@ int main(int argc, char** argv) {
     return 1;
   }
   return host::checked_exit_status(all_right ? 0 : 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  host::start_program("seqdump");
+  try {
+    return dump(argc, argv);
+  } catch (const std::bad_alloc&) {
+    // The text is written only once it is whole: nothing of it is out.
+    return host::out_of_memory_status();
+  }
 }

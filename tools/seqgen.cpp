@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <new>
 #include <optional>
 #include <string>
 #include <utility>
@@ -441,6 +442,7 @@ Sequence begin_extension(const std::string& path, std::size_t size_limit, std::s
   big start;
   if (!checker::start_number(base, start)) fail("%s is not named by a start number; nothing was computed\n", path);
   check_directory(path);
+  host::now_reading(path);
   switch (host::read_regular_file(path, size_limit, bytes)) {
     case host::ReadResult::cannot_open:
       fail("Couldn't open %s\n", path);
@@ -501,9 +503,9 @@ Sequence begin_extension(const std::string& path, std::size_t size_limit, std::s
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  host::start_program("seqgen");
-  host::catch_stop_signals();
+namespace {
+
+int generate(int argc, char** argv) {
   // Whatever the library shows as it goes belongs on the status line, and
   // whatever it asks about stopping is the user's to answer.
   arith::Environment environment = host::library_environment();
@@ -559,4 +561,17 @@ int main(int argc, char** argv) {
   }
   if (signal != 0) host::end_by_signal(signal);
   return host::checked_exit_status(0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  host::start_program("seqgen");
+  host::catch_stop_signals();
+  try {
+    return generate(argc, argv);
+  } catch (const std::bad_alloc&) {
+    // A file is written only whole, once its terms are computed.
+    return host::out_of_memory_status();
+  }
 }

@@ -21,6 +21,7 @@
 #include "host/directory_lock.h"
 #include "host/files.h"
 #include "host/prime_table_file.h"
+#include "host/threads.h"
 #include "host/program.h"
 #include "seqaudit/audit_pool.h"
 #include "seqaudit/commit.h"
@@ -226,6 +227,8 @@ std::vector<std::optional<std::vector<std::string>>> list_all(const std::vector<
 }  // namespace
 
 void Run::audit_in_groups(std::vector<Directory>& dirs) {
+  // What the threads themselves reserve stays small beside the budget.
+  host::keep_threads_small();
   for (const std::vector<std::size_t>& group : groups_of(dirs, open_directories(options_.jobs))) {
     // Each directory of the group opened and listed now, and entered in
     // its turn, before the first of its files is committed. None for a
