@@ -164,7 +164,7 @@ int dump(int argc, char** argv) {
   } else if (!all_right) {
     // A part of the text in place of a whole one would pass for all of it.
     std::fprintf(stderr, "%s is left as it was: not every file could be dumped whole\n", o.output.c_str());
-  } else if (!host::write_file_atomically(o.output, out, false)) {
+  } else if (!host::write_named_file(o.output, out)) {
     std::fprintf(stderr, "Couldn't write %s: %s\n", o.output.c_str(), std::strerror(errno));
     return 1;
   }

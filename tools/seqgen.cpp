@@ -441,9 +441,10 @@ Sequence begin_extension(const std::string& path, std::size_t size_limit, std::s
   const std::string base = checker::base_name(file);
   big start;
   if (!checker::start_number(base, start)) fail("%s is not named by a start number; nothing was computed\n", path);
-  check_directory(path);
+  // A link to the file extends the file it leads to.
+  check_directory(host::link_target(path));
   host::now_reading(path);
-  switch (host::read_regular_file(path, size_limit, bytes)) {
+  switch (host::read_regular_file(path, size_limit, bytes, true)) {
     case host::ReadResult::cannot_open:
       fail("Couldn't open %s\n", path);
     case host::ReadResult::too_large:
@@ -541,7 +542,7 @@ int generate(int argc, char** argv) {
   const std::string bytes = checker::image_bytes(s.image);
   if (request.extend) {
     // Whatever changed the file since it was read is not overwritten.
-    switch (host::replace_if_unchanged(file_name, old_bytes, bytes)) {
+    switch (host::replace_if_unchanged(host::link_target(file_name), old_bytes, bytes)) {
       case host::ReplaceResult::replaced:
         break;
       case host::ReplaceResult::changed:

@@ -669,6 +669,19 @@ TEST_F(Seqgen, ExtendingAFileContinuesItAsIfWrittenInOneRun) {
   EXPECT_EQ(read_file(dir_ / "138.alq"), expected_file(to_one));
 }
 
+TEST_F(Seqgen, ExtendingThroughALinkExtendsTheFileItLeadsTo) {
+  const Sequence whole = compute_sequence(276, 100);
+  ASSERT_EQ(quiet_seqgen({"276", "30"}).status, 0);
+  std::filesystem::create_directory(dir_ / "kept");
+  std::filesystem::rename(dir_ / "276.alq", dir_ / "kept/276.alq");
+  std::filesystem::create_symlink("kept/276.alq", dir_ / "276.alq");
+  RunResult r = quiet_seqgen({"--extend", "276.alq", "100"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, wrote_line("276.alq", whole));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir_ / "276.alq"));
+  EXPECT_EQ(read_file(dir_ / "kept/276.alq"), expected_file(whole));
+}
+
 TEST_F(Seqgen, AFileThatNeedsRepairIsNotExtended) {
   const Sequence s = compute_sequence(276, 60);
   const std::string good = expected_file(s);
