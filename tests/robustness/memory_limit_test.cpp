@@ -16,11 +16,7 @@ using robust::Workspace;
 using testsupport::RunOptions;
 using testsupport::RunResult;
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
+using testsupport::kSanitized;
 
 RunResult run_in(const Workspace& dir, const std::string& program, const std::vector<std::string>& args,
                  long address_space) {

@@ -20,13 +20,7 @@ namespace {
 using checkertest::Workdir;
 using testsupport::RunResult;
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-// The sanitizers' shadow memory makes resident sizes meaningless and
-// cannot live under an address-space limit.
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
+using testsupport::kSanitized;
 
 using Files = std::map<std::string, std::string>;
 

@@ -39,6 +39,14 @@ struct RunOptions {
   std::vector<std::pair<std::string, std::string>> environment;  // variables set for the program
 };
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizers' shadow memory makes resident sizes meaningless and
+// cannot live under an address-space limit.
+inline constexpr bool kSanitized = true;
+#else
+inline constexpr bool kSanitized = false;
+#endif
+
 // Runs `program` (a path) and waits for it.
 RunResult run(const std::string& program, const RunOptions& options = {});
 
