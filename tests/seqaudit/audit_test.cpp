@@ -443,7 +443,9 @@ TEST(Walk, CompositesThatPassWeakerTestsAreRemoved) {
     Workdir dir;
     const std::string name = c.start.get_str() + ".alq";
     dir.put(name, word_bytes(c.input));
-    RunResult dry = dir.run({.args = {"-n"}});
+    testsupport::RunOptions dry_run;
+    dry_run.args = {"-n"};
+    RunResult dry = dir.run(dry_run);
     EXPECT_EQ(dry.status, 2) << "not clean";
     EXPECT_EQ(dry.out, c.out);
     EXPECT_EQ(dir.get(name), word_bytes(c.input));

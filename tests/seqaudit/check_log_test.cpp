@@ -78,7 +78,9 @@ TEST(CheckLog, TheLinesOfAFileGoOutInOneWrite) {
     dir.put(missing.get_str() + ".alq", "");
     dir.put("checklog.txt", "");
     WriteCount count(dir / "checklog.txt");
-    const RunResult r = dir.run({.args = {"-j", jobs}});
+    testsupport::RunOptions options;
+    options.args = {"-j", jobs};
+    const RunResult r = dir.run(options);
     EXPECT_EQ(r.status, 0);
     // The files in the order of their names.
     EXPECT_EQ(dir.get("checklog.txt"), left + inserted);
