@@ -1,7 +1,8 @@
 #include "text/sequence_text.h"
 
 #include <algorithm>
-#include <map>
+#include <cstdint>
+#include <unordered_map>
 #include <string_view>
 #include <utility>
 
@@ -37,6 +38,12 @@ class TermLines {
   int read_ = 0;
 };
 
+std::uint64_t hash_of(const Number& n) {
+  std::uint64_t h = 14695981039346656037u;  // FNV-1a over the limbs
+  for (int i = 1; i <= arith::limb_count(n.get()); ++i) h = (h ^ static_cast<arith::uint>(n.get()[i])) * 1099511628211u;
+  return h;
+}
+
 LineSource lines_of(const std::string& bytes) {
   return [rest = std::string_view(bytes)](std::string& line) mutable {
     if (rest.empty()) return false;
@@ -58,7 +65,9 @@ SequenceText read_sequence_text(const LineSource& source) {
     seq.problems.push_back({1, "no term lines"});
     return seq;
   }
-  std::map<Number, int, NumberLess> seen;  // every term before the cycle, with its index
+  // Every term before the cycle by its hash, with where its line is: each
+  // term is held once, on its line.
+  std::unordered_multimap<std::uint64_t, std::size_t> seen;
   TermLine beyond;  // the last line read after the cycle, once there is one
   bool past_cycle = false;
   int previous_index = -1;  // of the last line that had an index
@@ -91,13 +100,18 @@ SequenceText read_sequence_text(const LineSource& source) {
       return seq;
     }
     if (seq.cycle_at < 0) {
-      const auto [at, is_new] = seen.emplace(line.term, line.index);
-      if (!is_new) {
+      const std::uint64_t hash = hash_of(line.term);
+      const TermLine* earlier = nullptr;
+      for (auto [at, to] = seen.equal_range(hash); at != to && earlier == nullptr; ++at)
+        if (compare(seq.lines[at->second].term, line.term) == 0) earlier = &seq.lines[at->second];
+      if (earlier != nullptr) {
         seq.cycle_at = line.index;
-        seq.cycle_of = at->second;
+        seq.cycle_of = earlier->index;
         // The term is factored on its first line, whatever this one knows.
-        line.factors = seq.lines[static_cast<std::size_t>(at->second)].factors;
+        line.factors = earlier->factors;
         end = LineEnd::complete;
+      } else {
+        seen.emplace(hash, seq.lines.size());
       }
       seq.open = last && end == LineEnd::open;
       seq.lines.push_back(std::move(line));
