@@ -66,7 +66,10 @@ int enough(const SparseMatrix& m) {
 std::vector<std::uint64_t> solve(const SparseMatrix& m, std::uint64_t seed, int threads) {
   if (m.rows() <= kDenseRows) return detail::dependencies_by_elimination(m);
   detail::WorkerPool pool(std::max(threads, 1));
-  const detail::SparseProducts products(m, pool.size());
+  // Chunks enough for a thread held back to delay a small share of a pass,
+  // none so small that its share of the passes' fixed costs shows.
+  const std::size_t chunks = std::min<std::size_t>(4 * static_cast<std::size_t>(pool.slots()), m.rows() / 256 + 1);
+  const detail::SparseProducts products(m, chunks);
   detail::LanczosResult best;
   for (int start = 0; start < kLanczosStarts; ++start) {
     const std::uint64_t start_seed = seed + static_cast<std::uint64_t>(start) * 0x9E3779B97F4A7C15u;
