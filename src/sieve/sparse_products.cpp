@@ -45,6 +45,7 @@ SparseProducts::SparseProducts(const SparseMatrix& m, std::size_t chunks) : m_(m
   }
 
   sparse_offsets_.reserve(m.rows() + 1);
+  sparse_columns_.reserve(m.columns.size());
   sparse_offsets_.push_back(0);
   column_offsets_.assign(m.column_count + std::size_t{1}, 0);
   for (std::size_t i = 0; i < m.rows(); ++i) {

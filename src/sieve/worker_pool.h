@@ -59,7 +59,4 @@ class WorkerPool {
   int sleeping_ = 0;  // under mutex_
 };
 
-// The start of part k of n items shared into `parts` nearly equal parts.
-inline std::size_t part_begin(std::size_t n, std::size_t parts, std::size_t k) { return n * k / parts; }
-
 }  // namespace arith::sieve::detail
