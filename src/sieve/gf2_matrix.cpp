@@ -1,6 +1,7 @@
 #include "sieve/gf2_matrix.h"
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 #include "sieve/block_lanczos.h"
@@ -15,6 +16,8 @@ void SparseMatrix::add_row(const std::uint32_t* first, const std::uint32_t* last
   for (const std::uint32_t* c = first; c != last; ++c)
     if (*c >= column_count || (c != first && c[-1] >= *c))
       throw std::invalid_argument("a row's columns must ascend and lie below the column count");
+  if (columns.size() + static_cast<std::size_t>(last - first) > std::numeric_limits<std::uint32_t>::max())
+    throw std::length_error("a sparse matrix holds fewer than 2^32 entries");
   columns.insert(columns.end(), first, last);
   offsets.push_back(static_cast<std::uint32_t>(columns.size()));
 }
