@@ -33,6 +33,7 @@ constexpr std::size_t kDenseRows = 1000;
 // how many rows elimination then takes over.
 constexpr int kLanczosStarts = 4;
 constexpr std::size_t kDenseFallbackRows = 4000;
+constexpr std::size_t kRowsPerThread = 1500;
 
 void check_shape(const SparseMatrix& m) {
   if (m.offsets.empty() || m.offsets.front() != 0 || m.offsets.back() != m.columns.size())
@@ -68,7 +69,10 @@ int enough(const SparseMatrix& m) {
 
 std::vector<std::uint64_t> solve(const SparseMatrix& m, std::uint64_t seed, int threads) {
   if (m.rows() <= kDenseRows) return detail::dependencies_by_elimination(m);
-  detail::WorkerPool pool(std::max(threads, 1));
+  // A thread for every 1500 rows at most: the passes of a smaller matrix
+  // are over before more threads have found their work.
+  const std::size_t useful = m.rows() / kRowsPerThread + 1;
+  detail::WorkerPool pool(static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(std::max(threads, 1)), useful)));
   // Chunks enough for a thread held back to delay a small share of a pass,
   // none so small that its share of the passes' fixed costs shows.
   const std::size_t chunks = std::min<std::size_t>(4 * static_cast<std::size_t>(pool.slots()), m.rows() / 256 + 1);
