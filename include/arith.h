@@ -250,6 +250,10 @@ extern uint pt[kPrimeCount];
 // Fills `pt` from the prime table file, or ends the program with a message.
 void read_primetable();
 
+// Fills `pt` with the primes the library was compiled with, for programs that
+// do not depend on finding a prime table file (only seqaudit must).
+void fill_primetable();
+
 // The prime table file as read_primetable looks for it (in any case), and
 // the bytes of it that hold the table; words after them are ignored.
 inline constexpr const char* kPrimeTableName = "PRIMETAB.BIN";
