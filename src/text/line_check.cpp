@@ -146,7 +146,7 @@ bool settle_rest(TermLine& line) {
   }
   line.rest.kind = WrittenRest::Kind::composite;
   line.rest.digits = static_cast<int>(decimal(rest).size());
-  line.rest.token = "C" + std::to_string(line.rest.digits);
+  line.rest.token = std::string("C").append(std::to_string(line.rest.digits));
   return false;
 }
 

@@ -646,8 +646,12 @@ TEST(Seqdump, RealSequencesGoRoundAndEachRowSaysWhereItStands) {
     EXPECT_EQ(row["driver"].truth, columns[6] == "yes") << rows[k];
     EXPECT_EQ(row["status"].text, columns[7]) << rows[k];
     const std::string kind = row["kind"].text;
-    if (kind == "ends_at_prime") EXPECT_EQ("ends at prime " + row["with"].text, columns[7]);
-    if (kind == "merged") EXPECT_EQ("merged into " + row["with"].text + " at " + row["at"].text, columns[7]);
+    if (kind == "ends_at_prime") {
+      EXPECT_EQ("ends at prime " + row["with"].text, columns[7]);
+    }
+    if (kind == "merged") {
+      EXPECT_EQ("merged into " + row["with"].text + " at " + row["at"].text, columns[7]);
+    }
   }
 }
 
