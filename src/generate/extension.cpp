@@ -64,7 +64,7 @@ class KnownFactors : public checker::TermObserver {
       if (t.origin[i] == checker::FactorOrigin::stored) {
         // A stored factor is judged only by whether it divides; one that is
         // not prime would make the extension's divisor sums wrong.
-        primes = primes && arith::primTestP(t.p[i]) == 1;
+        primes = primes && arith::is_prime(t.p[i]) == 1;
       }
       arith::UMOV(t.p[i], open.p[open.count]);
       open.alfa[open.count++] = t.alfa[i];

@@ -50,13 +50,7 @@ TermOutcome refused(std::string why) { return {TermEnd::refused, std::move(why)}
 
 }  // namespace
 
-bool strictly_prime(const arith::word* n) {
-  // The library's strong probable-prime test, until a test without known
-  // counterexamples takes its place here.
-  if (arith::UCMP(n, arith::two) <= 0) return arith::UCMP(n, arith::two) == 0;
-  if (!arith::odd(n)) return false;
-  return arith::primTestP(n) == 1;
-}
+bool strictly_prime(const arith::word* n) { return arith::is_prime(n) == 1; }
 
 TermOutcome take_printed_factors(const std::string& printed, arith::word* rest, text::FactorList& f) {
   const std::vector<std::string_view> words = words_of(printed);

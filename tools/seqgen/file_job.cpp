@@ -12,6 +12,7 @@
 #include "audit/start_number.h"
 #include "generate/extension.h"
 #include "host/files.h"
+#include "host/program.h"
 #include "text/file_agreement.h"
 #include "text/line_check.h"
 #include "text/number.h"
@@ -51,6 +52,7 @@ bool directory_writable(const std::string& path, Talk& talk) {
 // that file.
 bool read_whole(const std::string& path, const std::string& shown, std::size_t limit, std::string& bytes,
                 const std::string& too_large, Talk& talk, bool follow = false) {
+  host::now_reading(path);
   errno = 0;
   switch (host::read_regular_file(path, limit, bytes, follow)) {
     case host::ReadResult::cannot_open:
@@ -241,8 +243,10 @@ std::optional<FileJob> begin_sequence_file(const std::string& path, const std::s
     talk.naming(shown + " is not named by a start number; nothing was computed", kError);
     return std::nullopt;
   }
-  if (!directory_writable(path, talk)) return std::nullopt;
-  if (!read_whole(path, shown, request.size_limit, job.old_bytes, " is too large for seqaudit; it is not extended", talk))
+  // A link to the file extends the file it leads to.
+  if (!directory_writable(host::link_target(path), talk)) return std::nullopt;
+  if (!read_whole(path, shown, request.size_limit, job.old_bytes, " is too large for seqaudit; it is not extended", talk,
+                  true))
     return std::nullopt;
   // Records appended after half a word would be read out of step.
   if (job.old_bytes.size() % 2 != 0) {
@@ -314,7 +318,7 @@ Finished finish(FileJob& job, const generate::Ending& ending, const Request& req
   const std::string bytes = checker::image_bytes(job.sequence.image);
   if (job.replaces) {
     // Whatever changed the file since it was read is not overwritten.
-    switch (host::replace_if_unchanged(job.path, job.old_bytes, bytes)) {
+    switch (host::replace_if_unchanged(host::link_target(job.path), job.old_bytes, bytes)) {
       case host::ReplaceResult::replaced:
         break;
       case host::ReplaceResult::changed:

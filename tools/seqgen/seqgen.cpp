@@ -14,6 +14,7 @@
 // term, ESC, an interrupt, a hang-up or a termination signal), the terms
 // finished so far are written.
 #include <algorithm>
+#include <new>
 #include <optional>
 #include <string>
 #include <utility>
@@ -71,11 +72,7 @@ int run_one(const seqgen::Request& request, std::optional<seqgen::FileJob> job, 
   return end_of_run(finished == seqgen::Finished::written ? 0 : 1);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  host::start_program("seqgen");
-  host::catch_stop_signals();
+int generate_sequences(int argc, char** argv) {
   // Whatever the library shows as it goes belongs on the status line, and
   // whatever it asks about stopping is the user's to answer.
   arith::Environment environment = host::library_environment();
@@ -105,4 +102,17 @@ int main(int argc, char** argv) {
   seqgen::print(talk);
   const int extended = seqgen::extend_many(request, files);
   return end_of_run(std::max(status, extended));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  host::start_program("seqgen");
+  host::catch_stop_signals();
+  try {
+    return generate_sequences(argc, argv);
+  } catch (const std::bad_alloc&) {
+    // A file is written only whole, once its terms are computed.
+    return host::out_of_memory_status();
+  }
 }
