@@ -159,17 +159,17 @@ template <int K>
   mont_sqr_mulx<K>(n, ninv, a, out);
 }
 
-// One word stays with the portable kernels: a product of two machine words
-// with __int128 is already held in registers. From 2 to 6 words the kernels
-// that keep the whole sum in registers, written in place; above that the
-// ones through memory, called up to a size where the call costs little
-// beside them.
+// Up to two words the portable kernels stay: their few products are held in
+// registers throughout, and measured faster than the rows of MULX, whose
+// chain of multipliers is as long. From 3 to 7 words the kernels that keep
+// the whole sum in registers, written in place; above that the ones through
+// memory, called: the call costs little beside them.
 struct MulxKernels {
   template <int K>
   static void mul(const u64* n, u64 ninv, const u64* a, const u64* b, u64* out) {
-    if constexpr (K == 1) {
+    if constexpr (K <= 2) {
       mont_mul<K>(n, ninv, a, b, out);
-    } else if constexpr (K <= 6) {
+    } else if constexpr (K <= 7) {
       RegisterKernels<K>::mul(n, ninv, a, b, out);
     } else {
       mont_mul_mulx_called<K>(n, ninv, a, b, out);
@@ -177,9 +177,9 @@ struct MulxKernels {
   }
   template <int K>
   static void sqr(const u64* n, u64 ninv, const u64* a, u64* out) {
-    if constexpr (K == 1) {
+    if constexpr (K <= 2) {
       mont_sqr<K>(n, ninv, a, out);
-    } else if constexpr (K <= 6) {
+    } else if constexpr (K <= 7) {
       RegisterKernels<K>::sqr(n, ninv, a, out);
     } else {
       mont_sqr_mulx_called<K>(n, ninv, a, out);
