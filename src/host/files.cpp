@@ -281,6 +281,25 @@ ReadResult read_regular_file(const Directory& dir, const std::string& path, std:
   if (fd.get() < 0) return ReadResult::cannot_open;
   struct stat st;
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return ReadResult::cannot_open;
+  // The size fstat tells is the file as it stood a moment ago, as good a
+  // moment to read it at as any: an empty one is not read at all, any other
+  // in one read of a byte more than it holds, which comes back short at its
+  // end. Only a file that changed size meanwhile, or one at the limit, is
+  // read on in chunks. Most sequence files are a few hundred bytes, and in a
+  // directory of them these reads were a fifth of the audit's system calls.
+  const std::size_t expected = static_cast<std::size_t>(std::max<off_t>(st.st_size, 0));
+  if (expected == 0 && limit > 0) return ReadResult::ok;
+  const std::size_t first = std::min(expected + 1, limit);
+  bytes.resize(first);
+  ssize_t got;
+  do got = ::read(fd.get(), bytes.data(), first);
+  while (got < 0 && errno == EINTR);
+  if (got < 0) {
+    bytes.clear();
+    return ReadResult::cannot_open;
+  }
+  bytes.resize(static_cast<std::size_t>(got));
+  if ((bytes.size() == expected && expected < limit) || got == 0) return ReadResult::ok;
   char chunk[8192];
   while (bytes.size() < limit) {
     std::size_t want = std::min(sizeof chunk, limit - bytes.size());
