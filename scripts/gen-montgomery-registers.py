@@ -93,16 +93,22 @@ def kernel(k, square):
     return out, used
 
 
+def ninv_constraint(k):
+    """-1/n mod 2^64 in a register while one is left (a few cycles a square
+    less than reading it from memory for every row), else in memory."""
+    return "r" if k <= 5 else "m"
+
+
 def function(k, square):
     body, used = kernel(k, square)
     if square:
         head = "  static void sqr(const u64* n, u64 ninv, const u64* a, u64* out) {"
-        operands = '[a] "r"(a), [n] "r"(n), [ninv] "m"(ninv), [out] "m"(out)'
+        operands = f'[a] "r"(a), [n] "r"(n), [ninv] "{ninv_constraint(k)}"(ninv), [out] "m"(out)'
         if k >= 7:
             operands += ', [zero] "m"(kZero)'
     else:
         head = "  static void mul(const u64* n, u64 ninv, const u64* a, const u64* b, u64* out) {"
-        operands = '[a] "r"(a), [b] "m"(b), [n] "r"(n), [ninv] "m"(ninv), [out] "m"(out)'
+        operands = f'[a] "r"(a), [b] "m"(b), [n] "r"(n), [ninv] "{ninv_constraint(k)}"(ninv), [out] "m"(out)'
         if k >= 7:
             operands += ', [zero] "m"(kZero)'
     clobbers = ", ".join(f'"{r}"' for r in sorted(set(["rax", "rbx", "rcx", "rdx"] + used)))

@@ -138,7 +138,7 @@ struct RegisterKernels<3> {
         "movq %%r12, 8(%%rdx)\n\t"
         "movq %%r8, 16(%%rdx)\n\t"
         :
-        : [a] "r"(a), [b] "m"(b), [n] "r"(n), [ninv] "m"(ninv), [out] "m"(out)
+        : [a] "r"(a), [b] "m"(b), [n] "r"(n), [ninv] "r"(ninv), [out] "m"(out)
         : "r10", "r11", "r12", "r8", "r9", "rax", "rbx", "rcx", "rdx", "cc", "memory");
   }
   static void sqr(const u64* n, u64 ninv, const u64* a, u64* out) {
@@ -244,7 +244,7 @@ struct RegisterKernels<3> {
         "movq %%r12, 8(%%rdx)\n\t"
         "movq %%r8, 16(%%rdx)\n\t"
         :
-        : [a] "r"(a), [n] "r"(n), [ninv] "m"(ninv), [out] "m"(out)
+        : [a] "r"(a), [n] "r"(n), [ninv] "r"(ninv), [out] "m"(out)
         : "r10", "r11", "r12", "r8", "r9", "rax", "rbx", "rcx", "rdx", "cc", "memory");
   }
 };
@@ -415,7 +415,7 @@ struct RegisterKernels<4> {
         "movq %%r8, 16(%%rdx)\n\t"
         "movq %%r9, 24(%%rdx)\n\t"
         :
-        : [a] "r"(a), [b] "m"(b), [n] "r"(n), [ninv] "m"(ninv), [out] "m"(out)
+        : [a] "r"(a), [b] "m"(b), [n] "r"(n), [ninv] "r"(ninv), [out] "m"(out)
         : "r10", "r11", "r12", "r13", "r8", "r9", "rax", "rbx", "rcx", "rdx", "cc", "memory");
   }
   static void sqr(const u64* n, u64 ninv, const u64* a, u64* out) {
@@ -578,7 +578,7 @@ struct RegisterKernels<4> {
         "movq %%r8, 16(%%rdx)\n\t"
         "movq %%r9, 24(%%rdx)\n\t"
         :
-        : [a] "r"(a), [n] "r"(n), [ninv] "m"(ninv), [out] "m"(out)
+        : [a] "r"(a), [n] "r"(n), [ninv] "r"(ninv), [out] "m"(out)
         : "r10", "r11", "r12", "r13", "r8", "r9", "rax", "rbx", "rcx", "rdx", "cc", "memory");
   }
 };
@@ -819,7 +819,7 @@ struct RegisterKernels<5> {
         "movq %%r9, 24(%%rdx)\n\t"
         "movq %%r10, 32(%%rdx)\n\t"
         :
-        : [a] "r"(a), [b] "m"(b), [n] "r"(n), [ninv] "m"(ninv), [out] "m"(out)
+        : [a] "r"(a), [b] "m"(b), [n] "r"(n), [ninv] "r"(ninv), [out] "m"(out)
         : "r10", "r11", "r12", "r13", "r14", "r8", "r9", "rax", "rbx", "rcx", "rdx", "cc", "memory");
   }
   static void sqr(const u64* n, u64 ninv, const u64* a, u64* out) {
@@ -1051,7 +1051,7 @@ struct RegisterKernels<5> {
         "movq %%r9, 24(%%rdx)\n\t"
         "movq %%r10, 32(%%rdx)\n\t"
         :
-        : [a] "r"(a), [n] "r"(n), [ninv] "m"(ninv), [out] "m"(out)
+        : [a] "r"(a), [n] "r"(n), [ninv] "r"(ninv), [out] "m"(out)
         : "r10", "r11", "r12", "r13", "r14", "r8", "r9", "rax", "rbx", "rcx", "rdx", "cc", "memory");
   }
 };
