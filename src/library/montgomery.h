@@ -169,7 +169,7 @@ struct MulxKernels {
   static void mul(const u64* n, u64 ninv, const u64* a, const u64* b, u64* out) {
     if constexpr (K <= 2) {
       mont_mul<K>(n, ninv, a, b, out);
-    } else if constexpr (K <= 7) {
+    } else if constexpr (K <= kMostRegisterWords) {
       RegisterKernels<K>::mul(n, ninv, a, b, out);
     } else {
       mont_mul_mulx_called<K>(n, ninv, a, b, out);
@@ -179,7 +179,7 @@ struct MulxKernels {
   static void sqr(const u64* n, u64 ninv, const u64* a, u64* out) {
     if constexpr (K <= 2) {
       mont_sqr<K>(n, ninv, a, out);
-    } else if constexpr (K <= 7) {
+    } else if constexpr (K <= kMostRegisterWords) {
       RegisterKernels<K>::sqr(n, ninv, a, out);
     } else {
       mont_sqr_mulx_called<K>(n, ninv, a, out);
