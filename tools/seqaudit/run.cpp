@@ -39,6 +39,9 @@ struct Run::Directory {
   // reads through every name of the directory, and on the committing
   // thread it came after the listing had read them all on another.
   std::optional<std::optional<std::string>> table;
+  // Under -j, the names of its other regular files from that listing, among
+  // which the temporaries of killed runs are looked for once it is locked.
+  std::optional<std::vector<std::string>> others;
 };
 
 namespace {
@@ -81,8 +84,8 @@ Run::Run(RunOptions options)
 
 int Run::run() {
   std::vector<Directory> dirs;
-  if (options_.dirs.empty()) dirs.push_back({".", ".", {}, {}});
-  for (const std::string& dir : options_.dirs) dirs.push_back({dir, printable_name(dir), {}, {}});
+  if (options_.dirs.empty()) dirs.push_back({".", ".", {}, {}, {}});
+  for (const std::string& dir : options_.dirs) dirs.push_back({dir, printable_name(dir), {}, {}, {}});
   try {
     if (options_.jobs <= 1)
       audit_one_at_a_time(dirs);
@@ -125,7 +128,13 @@ void Run::enter(Directory& dir) {
     case host::DirectoryLock::cannot_open:
       unreadable(dir.shown);
   }
-  if (!options_.dry_run) host::remove_abandoned_temporaries(*dir.handle);
+  if (!options_.dry_run) {
+    if (dir.others)
+      host::remove_abandoned_temporaries(*dir.handle, *dir.others);
+    else
+      host::remove_abandoned_temporaries(*dir.handle);
+  }
+  dir.others.reset();
 }
 
 void Run::commit(const host::Directory& dir, const std::string& file, const FileAudit& audited, HeldReport& held,
@@ -198,6 +207,7 @@ std::vector<std::vector<std::size_t>> groups_of(const Dirs& dirs, std::size_t mo
 // could not be listed) and the prime table a run there finds.
 struct Listed {
   std::optional<std::vector<std::string>> files;
+  std::vector<std::string> others;
   std::optional<std::string> table;
 };
 
@@ -214,7 +224,7 @@ std::vector<Listed> list_all(const std::vector<const host::Directory*>& handles,
     try {
       for (std::size_t g; (g = next++) < handles.size();) {
         if (handles[g] == nullptr) continue;
-        listed[g].files = sequence_files(*handles[g]);
+        listed[g].files = sequence_files(*handles[g], &listed[g].others);
         listed[g].table = prime_table_of(*handles[g]);
       }
     } catch (...) {
@@ -253,6 +263,7 @@ void Run::audit_in_groups(std::vector<Directory>& dirs) {
     for (std::size_t g = 0; g < group.size(); ++g) {
       if (handles[g] != nullptr) dirs[group[g]].table = std::move(listed[g].table);
       if (!listed[g].files) continue;
+      dirs[group[g]].others = std::move(listed[g].others);
       for (const std::string& name : *listed[g].files) {
         files.push_back({handles[g], name});
         owner.push_back(g);
