@@ -23,17 +23,11 @@
 #include <string>
 #include <vector>
 
+#include "take_option.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<int> numbers_of(const std::string& list) {
-  std::vector<int> v;
-  std::istringstream in(list);
-  std::string item;
-  while (std::getline(in, item, ',')) v.push_back(std::stoi(item));
-  return v;
-}
 
 mpz_class random_prime(gmp_randclass& random, int digits) {
   mpz_class low, p;
@@ -103,7 +97,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string option = argv[i];
     if (option == "--digits") {
-      digits = numbers_of(argv[i + 1]);
+      digits = bench::numbers_of(argv[i + 1]);
     } else if (option == "--rounds") {
       rounds = std::stoi(argv[i + 1]);
     } else if (option == "--effort") {

@@ -1,7 +1,9 @@
 // Options of a benchmark program that Google Benchmark does not know.
 #pragma once
 
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -21,6 +23,15 @@ inline std::string take_option(int& argc, char** argv, const std::string& flag,
   }
   argc = kept;
   return value;
+}
+
+// The numbers of a list such as "25,30".
+inline std::vector<int> numbers_of(const std::string& list) {
+  std::vector<int> v;
+  std::istringstream in(list);
+  std::string item;
+  while (std::getline(in, item, ',')) v.push_back(std::stoi(item));
+  return v;
 }
 
 }  // namespace bench

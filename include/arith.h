@@ -250,6 +250,10 @@ extern uint pt[kPrimeCount];
 // Fills `pt` from the prime table file, or ends the program with a message.
 void read_primetable();
 
+// Fills `pt` with the primes the library was compiled with, for programs that
+// do not depend on finding a prime table file (only seqaudit must).
+void fill_primetable();
+
 // The prime table file as read_primetable looks for it (in any case), and
 // the bytes of it that hold the table; words after them are ignored.
 inline constexpr const char* kPrimeTableName = "PRIMETAB.BIN";
@@ -384,8 +388,10 @@ void set_environment(const Environment& e);
 // Factoring large numbers completely: the elliptic-curve method and a driver.
 // They allocate nothing and print nothing: a long run is watched through the
 // callbacks given to it. What they keep from call to call depends only on
-// the bounds (the primes that stage 2 pairs, the chains of stage 1), one set
-// per thread.
+// the bounds: the chains of stage 1, one set per thread, and the plan of
+// stage 2's products, one for the process, which the curves of one pair of
+// bounds share on any thread while a curve of other bounds plans its own as
+// it goes.
 
 // A question put between the steps of a long computation, many times a
 // second: true ends it. Empty (ask null) never ends it.
@@ -397,8 +403,9 @@ struct StopCheck {
 
 // One curve of the elliptic-curve method on the odd n > 1 (below 2^784):
 // the Montgomery curve of Suyama's parameter sigma (6 or more, taken mod n),
-// stage 1 with every prime power up to b1, stage 2 with the primes above b1
-// up to b2 (1155 <= b1 <= b2 < 2^34). Returns 1 with the divisor f,
+// stage 1 with every prime power up to b1, stage 2 with every prime above b1
+// up to b2, and some up to 2310 above it that share its products
+// (1155 <= b1 <= b2 < 2^34). Returns 1 with the divisor f,
 // 1 < f <= n, that the curve found (n itself when every prime of n was found
 // at once); 0 with f = 1 when it found nothing; -1 with f = 1 when stop
 // ended it. The same arguments always give the same result.
@@ -426,7 +433,9 @@ enum class FactorEnd { complete, out_of_time, stopped };
 
 // Factors nn >= 1 into primes (probable primes, by `primTestP`): a short
 // Pollard rho, then curves of the elliptic-curve method with stage-1 bounds
-// rising from 2000 (2000, 11000, 50000, 250000, 1e6, ...). The primes are
+// rising from 2000 (2000, 11000, 50000, 250000, 1e6, ...), stage 2 to 100
+// times each, as many curves at each as find a factor of its size (15, 20,
+// 25, 30, 35 digits, ...) with the chance 1 - 1/e. The primes are
 // appended to the list after its *q entries, each once with its exponent, in
 // the order found, and divided out of nn. complete: nn = 1. out_of_time or
 // stopped: nn is the part left unfactored, a composite, and everything

@@ -27,26 +27,43 @@ suite() {
 
 passed=0
 
+# The tests of the status page open it in headless Chromium, which a new
+# machine lacks; as root it is installed from Debian's package, otherwise
+# those tests say that they were skipped.
+if ! command -v chromium > /dev/null 2>&1; then
+  if [ "$(id -u)" -eq 0 ] && command -v apt-get > /dev/null 2>&1; then
+    echo "=== installing chromium for the tests of the status page ==="
+    apt-get update
+    DEBIAN_FRONTEND=noninteractive apt-get install -y chromium
+  else
+    echo "chromium is not installed (apt-get install chromium): the status page's browser test is skipped"
+  fi
+fi
+
 suite release "" "" -DCMAKE_BUILD_TYPE=Release
 
 # The benchmarks, built into the optimised tree and each run once briefly to
 # show that they work; no time is judged here.
 echo "=== benchmarks (one brief run each) ==="
 cmake -S . -B build/release -DSEQAUDIT_BENCH=ON
-cmake --build build/release -j "${jobs}" --target bench_arith bench_audit bench_ecm bench_collection bench_text bench_merges bench_seqgen_effort
+cmake --build build/release -j "${jobs}" --target bench_arith bench_audit bench_ecm bench_ecm_curves bench_collection bench_text bench_merges bench_seqgen_effort bench_status_page
 build/release/bench/bench_arith --rounds=5 --batch_ms=1
 build/release/bench/bench_audit --benchmark_min_time=0.01 --rounds=3
 build/release/bench/bench_ecm --benchmark_min_time=0.01
+build/release/bench/bench_ecm_curves --rounds=1 --b1=50000 --digits=20 --factors=1
 build/release/bench/bench_collection --files=100 --long=10 --deep=40 --rounds=1
 build/release/bench/bench_text --rounds=1
 build/release/bench/bench_merges --rounds=1 --sequences=200 --terms=700
 build/release/bench/bench_seqgen_effort --digits 20 --rounds 1 --effort 10
+build/release/bench/bench_status_page --files=60 --median=100 --rounds=1
 
 suite sanitize "" "" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSEQAUDIT_SANITIZE=ON
 
 # Only the tests that run on threads of their own: two audits at once on two
-# threads, and two runs of seqaudit at once in one process.
-suite tsan "test_audit test_seqaudit" "TwoAudits|TwoAtOnce" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSEQAUDIT_TSAN=ON
+# threads, two runs of seqaudit at once in one process, and curves on two
+# threads, which share the plan of stage 2.
+suite tsan "test_audit test_seqaudit test_library" "TwoAudits|TwoAtOnce|CurvesOnOtherThreads" \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSEQAUDIT_TSAN=ON
 
 # The fuzz targets (one per fuzz/*.cpp), built with clang's libFuzzer under
 # AddressSanitizer and UndefinedBehaviorSanitizer, each run for a bounded time

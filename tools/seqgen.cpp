@@ -39,7 +39,11 @@
 #include "host/program.h"
 #include "host/status_line.h"
 #include "host/stop_signals.h"
+#include "text/file_agreement.h"
+#include "text/line_check.h"
 #include "text/number.h"
+#include "text/sequence_records.h"
+#include "text/sequence_text.h"
 #include "text/term_line.h"
 
 namespace {
@@ -54,19 +58,29 @@ constexpr int kMaxTerms = text::kMaxTermIndex + 1;
 constexpr long kDefaultEffort = 60;
 constexpr unsigned kMaxEffort = 1000000;
 
-const char kUsage[] =
+const char kHead[] =
     "Usage: seqgen [--effort SECONDS] [--no-size-limit] START [TERMS]\n"
-    "       seqgen [--effort SECONDS] [--no-size-limit] --extend START.alq TERMS\n"
+    "       seqgen [--effort SECONDS] [--no-size-limit] --extend FILE TERMS\n"
     "Writes START.alq, the aliquot sequence of START (a decimal number from 2 to\n"
-    "below 2^780), covering TERMS terms (1 to 100000000, default 100). With --extend,\n"
-    "continues the sequence of the file START.alq to TERMS terms in all.\n"
-    "  --effort SECONDS  time for factoring one term, 1 to 1000000 (default 60)\n"
-    "  --no-size-limit   writes and extends files of 64000 bytes or more (below\n"
-    "                    64 MiB), which seqaudit reads only with --no-size-limit\n"
-    "  -h, --help        this text\n"
-    "  --version         the program's version\n";
+    "below 2^780), covering TERMS terms (1 to 100000000, default 100). With\n"
+    "--extend, continues to TERMS terms in all the sequence of FILE: a sequence\n"
+    "file START.alq, or a text of lines INDEX . TERM = FACTORS, verified as\n"
+    "seqload verifies it, whose open last term is taken up from its known factors.\n";
 
-[[noreturn]] void refuse(const std::string& what) { host::refuse_command_line("seqgen", what, kUsage); }
+const std::vector<host::OptionRule> kOptions = {
+    {'\0', "effort", host::OptionRule::Value::required, "SECONDS",
+     "time for factoring one term, 1 to 1000000 (default 60)"},
+    {'\0', "extend", host::OptionRule::Value::required, "FILE", "continue the sequence of FILE, a .alq file or a text"},
+    {'\0', "no-size-limit", host::OptionRule::Value::none, nullptr,
+     "write and extend files of 64000 bytes or more"},
+};
+
+const std::string& usage() {
+  static const std::string text = host::usage_text(kHead, kOptions);
+  return text;
+}
+
+[[noreturn]] void refuse(const std::string& what) { host::refuse_command_line("seqgen", what, usage()); }
 
 // A decimal count from 1 to `max`, or the usage error that names it.
 long count_argument(const char* name, const std::string& text, unsigned max) {
@@ -183,12 +197,7 @@ struct Request {
 };
 
 Request parse_command_line(int argc, char** argv) {
-  const host::CommandLine line =
-      host::standard_command_line(argc, argv,
-                                  {{'\0', "effort", host::OptionRule::Value::required},
-                                   {'\0', "extend", host::OptionRule::Value::required},
-                                   {'\0', "no-size-limit", host::OptionRule::Value::none}},
-                                  "seqgen", kUsage);
+  const host::CommandLine line = host::standard_command_line(argc, argv, kOptions, "seqgen", usage());
   Request r;
   r.size_limit = checker::audit_size_limit(line.has("no-size-limit"));
   if (const host::GivenOption* effort = line.last("effort"))
@@ -256,6 +265,7 @@ struct Sequence {
   Factors known;               // primes of that term the file holds already
   int first_open = -1;         // the index of that term when it is open
   EarlierTerms earlier;        // every term before `next`
+  bool ended = false;          // at 1 or in a cycle already: nothing to compute
 };
 
 std::string cycle_text(int term, int earlier) {
@@ -290,6 +300,7 @@ bool append_records(Sequence& s, int term, const std::vector<uint>& records, std
 bool continue_sequence(Sequence& s, int terms, long effort, std::size_t size_limit) {
   static Factors factors;
   std::vector<uint> records;
+  if (s.ended) return false;
   for (;; ++s.next) {
     const int term = s.next;
     if (arith::UCMP(s.n, arith::one) == 0) {
@@ -330,9 +341,34 @@ bool continue_sequence(Sequence& s, int terms, long effort, std::size_t size_lim
   }
 }
 
+// Errors go to standard error, where they do not mix with what a run
+// reports of the sequence.
 [[noreturn]] void fail(const char* format, const std::string& name) {
-  std::printf(format, name.c_str());
+  std::fflush(stdout);
+  std::fprintf(stderr, format, name.c_str());
   host::fatal_exit(1);
+}
+
+// A failure of the system, with its reason.
+[[noreturn]] void fail_because(const char* what, const std::string& name) {
+  fail((std::string(what) + " %s: " + std::strerror(errno) + "\n").c_str(), name);
+}
+
+// Reads `path` whole, or ends the run saying why not; `too_large` is what
+// is said of a file of `limit` bytes or more. `follow` takes a link to a
+// regular file as that file.
+void read_or_fail(const std::string& path, std::size_t limit, std::string& bytes, const char* too_large,
+                  bool follow = false) {
+  errno = 0;
+  switch (host::read_regular_file(path, limit, bytes, follow)) {
+    case host::ReadResult::cannot_open:
+      if (errno == 0) fail("Couldn't open %s: not a regular file\n", path);
+      fail_because("Couldn't open", path);
+    case host::ReadResult::too_large:
+      fail(too_large, path);
+    case host::ReadResult::ok:
+      break;
+  }
 }
 
 void check_directory(const std::string& path) {
@@ -340,7 +376,7 @@ void check_directory(const std::string& path) {
   // factoring are not spent on a file that cannot be written.
   const std::string dir = host::directory_of(path);
   if (host::directory_writable(dir)) return;
-  std::printf("No file can be written in %s (%s); nothing was computed\n",
+  std::fprintf(stderr, "No file can be written in %s (%s); nothing was computed\n",
               dir == "." ? "this directory" : dir.c_str(), std::strerror(errno));
   host::fatal_exit(1);
 }
@@ -354,7 +390,7 @@ Sequence begin_new(const std::string& start, std::string& file_name) {
   check_directory(file_name);
   struct stat st;
   if (lstat(file_name.c_str(), &st) == 0) fail("%s exists already; it is not overwritten\n", file_name);
-  arith::read_primetable();
+  arith::fill_primetable();
   return s;
 }
 
@@ -441,17 +477,10 @@ Sequence begin_extension(const std::string& path, std::size_t size_limit, std::s
   big start;
   if (!checker::start_number(base, start)) fail("%s is not named by a start number; nothing was computed\n", path);
   check_directory(path);
-  switch (host::read_regular_file(path, size_limit, bytes)) {
-    case host::ReadResult::cannot_open:
-      fail("Couldn't open %s\n", path);
-    case host::ReadResult::too_large:
-      fail("%s is too large for seqaudit; it is not extended\n", path);
-    case host::ReadResult::ok:
-      break;
-  }
+  read_or_fail(path, size_limit, bytes, "%s is too large for seqaudit; it is not extended\n");
   // Records appended after half a word would be read out of step.
   if (bytes.size() % 2 != 0) fail("%s ends in half a word; it is not extended\n", path);
-  arith::read_primetable();
+  arith::fill_primetable();
 
   checker::SequenceImage image;
   image.assign(bytes);
@@ -463,7 +492,8 @@ Sequence begin_extension(const std::string& path, std::size_t size_limit, std::s
                         std::all_of(findings.terms_found.begin(), findings.terms_found.end(),
                                     [&](int t) { return t == outcome.index; });
   if (!findings.lines.empty() && !open_end) {
-    std::printf("%s needs repair; it is not extended. seqaudit finds:\n%s", path.c_str(), findings.lines.c_str());
+    std::fprintf(stderr, "%s needs repair; it is not extended. seqaudit finds:\n%s", path.c_str(),
+                 findings.lines.c_str());
     host::fatal_exit(1);
   }
   if (known.cycle_at >= 0) {
@@ -499,6 +529,118 @@ Sequence begin_extension(const std::string& path, std::size_t size_limit, std::s
   return s;
 }
 
+// Where an extension is written: over the file it was read from, while that
+// still holds `old`, or as a new file where there is none.
+struct Target {
+  bool replaces = true;
+  std::string old;
+  // The text's own terms are new to the file: written even where nothing
+  // is computed.
+  bool text_is_new = false;
+};
+
+// A text to extend, verified as seqload verifies it: its complete terms are
+// the records of START.alq in the working directory, and the sequence is
+// taken up at its open last term, whose known factors are divided out before
+// the rest is factored (so that factors that took hours are not looked for
+// again), or after its last term. An existing START.alq is replaced only
+// when the text agrees with it and goes further; one that covers all the
+// text says is extended instead.
+Sequence begin_from_text(const std::string& path, std::size_t size_limit, std::string& file_name, Target& target) {
+  std::string bytes;
+  read_or_fail(path, text::kMaxTextBytes, bytes, "%s is too large for the text of a sequence; nothing was computed\n",
+               true);
+  arith::fill_primetable();
+  const text::SequenceText seq = text::read_sequence_text(bytes);
+  bytes.clear();
+  bytes.shrink_to_fit();
+  for (const text::Problem& p : seq.problems) std::fprintf(stderr, "%s:%d: %s\n", path.c_str(), p.line, p.what.c_str());
+  if (!seq.problems.empty()) fail("%s does not check; nothing was computed\n", path);
+  text::SequenceRecords made;
+  const std::string refused = text::sequence_records(seq, size_limit, made);
+  // An open term 0 makes no file for seqload, but is where an extension begins.
+  if (!refused.empty() && !(made.open && made.terms == 0))
+    fail(("%s: " + refused + "; nothing was computed\n").c_str(), path);
+  file_name = text::decimal(seq.lines[0].term.get()) + ".alq";
+  check_directory(file_name);
+
+  struct stat st;
+  if (lstat(file_name.c_str(), &st) == 0) {
+    read_or_fail(file_name, size_limit, target.old, "%s is too large for seqaudit; it is not extended\n");
+    // The complete terms are held against the file; an open term is the
+    // text's to take up where the file does not reach it.
+    text::SequenceText complete = seq;
+    if (made.open) {
+      complete.lines.pop_back();
+      complete.open = false;
+    }
+    const text::Agreement a = complete.lines.empty() ? text::Agreement{text::Standing::goes_further, -1}
+                                                     : text::compare_with_file(complete, target.old);
+    if (a.standing == text::Standing::disagrees)
+      fail(("%s:" + std::to_string(seq.line_numbers[static_cast<std::size_t>(a.term)]) +
+            ": disagrees with " + file_name + " at term " + std::to_string(a.term) + "; nothing was computed\n")
+               .c_str(),
+           path);
+    if (a.standing == text::Standing::covered && (!made.open || a.term >= made.last.index)) {
+      target.old.clear();
+      return begin_extension(file_name, size_limit, target.old);
+    }
+  } else {
+    target.replaces = false;
+  }
+  target.text_is_new = true;
+
+  Sequence s;
+  s.image = made.image;
+  s.next = static_cast<int>(made.terms);
+  static Factors list;
+  for (std::size_t k = 0; k < made.terms; ++k) {
+    const text::TermLine& line = k + 1 == seq.lines.size() ? made.last : seq.lines[k];
+    list.count = 0;
+    for (const text::PrimePower& f : line.factors) {
+      arith::UMOV(f.prime.get(), list.p[list.count]);
+      list.alfa[list.count++] = f.exponent;
+    }
+    std::vector<uint> records;
+    checker::append_term_records(records, line.index, list.p, list.alfa, list.count);
+    if (!records.empty()) s.last_with_records = line.index;
+    s.earlier.emplace(line.term, EarlierTerm{line.index, std::move(records)});
+  }
+  if (made.open) {
+    arith::UMOV(made.last.term.get(), s.n);
+    s.known.count = 0;
+    for (const text::PrimePower& f : made.last.factors) {
+      arith::UMOV(f.prime.get(), s.known.p[s.known.count]);
+      s.known.alfa[s.known.count++] = f.exponent;
+    }
+    s.first_open = s.next;
+    return s;
+  }
+  if (seq.cycle_at >= 0) {
+    std::printf("%s\n", cycle_text(seq.cycle_at, seq.cycle_of).c_str());
+    s.ended = true;
+    return s;
+  }
+  const text::Number next = text::next_term(made.last);
+  arith::UMOV(next.get(), s.n);
+  if (arith::UCMP(s.n, arith::one) == 0) {
+    std::printf("The sequence reaches 1 at term %d\n", s.next);
+    s.ended = true;
+  }
+  return s;
+}
+
+// Whether `path` names a sequence file rather than a text: by its ending,
+// in any case, as seqaudit takes it.
+bool ends_in_alq(const std::string& path) {
+  const std::string file = path.substr(path.rfind('/') + 1);
+  const std::size_t dot = file.rfind('.');
+  if (dot == std::string::npos) return false;
+  std::string ending = file.substr(dot);
+  for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ending == ".alq";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -513,11 +655,14 @@ int main(int argc, char** argv) {
 
   const Request request = parse_command_line(argc, argv);
   std::string file_name = request.start;
-  std::string old_bytes;
-  Sequence s = request.extend ? begin_extension(file_name, request.size_limit, old_bytes)
-                               : begin_new(request.start, file_name);
+  Target target;
+  Sequence s = !request.extend ? begin_new(request.start, file_name)
+               : ends_in_alq(request.start)
+                   ? begin_extension(file_name, request.size_limit, target.old)
+                   : begin_from_text(request.start, request.size_limit, file_name, target);
+  target.replaces = target.replaces && request.extend;
   const int first = s.next;
-  if (request.extend && first >= request.terms) {
+  if (request.extend && !target.text_is_new && first >= request.terms) {
     std::printf("%s covers %s already; it is left as it was\n", file_name.c_str(), plural(first, "term").c_str());
     return host::checked_exit_status(0);
   }
@@ -528,28 +673,28 @@ int main(int argc, char** argv) {
   const int term = s.next;
   if (stopped) {
     std::printf("Stopped at term %d: %s\n", term,
-                term == first ? "nothing written" : (plural(term, "term") + " written").c_str());
+                term == first && !target.text_is_new ? "nothing written" : (plural(term, "term") + " written").c_str());
   }
-  if (term == first) {
-    if (!stopped) std::printf("Nothing written\n");
+  if (term == first && !target.text_is_new) {
+    if (!stopped) std::fprintf(stderr, "Nothing written\n");
     if (signal != 0) host::end_by_signal(signal);
     host::fatal_exit(1);
   }
 
   const std::string bytes = checker::image_bytes(s.image);
-  if (request.extend) {
+  if (target.replaces) {
     // Whatever changed the file since it was read is not overwritten.
-    switch (host::replace_if_unchanged(file_name, old_bytes, bytes)) {
+    switch (host::replace_if_unchanged(file_name, target.old, bytes)) {
       case host::ReplaceResult::replaced:
         break;
       case host::ReplaceResult::changed:
         fail("%s changed while it was extended; it is left as it is\n", file_name);
       case host::ReplaceResult::failed:
-        fail("Couldn't write %s\n", file_name);
+        fail_because("Couldn't write", file_name);
     }
   } else if (!host::write_file_atomically(file_name, bytes, true)) {
     if (errno == EEXIST) fail("%s exists already; it is not overwritten\n", file_name);
-    fail("Couldn't write %s\n", file_name);
+    fail_because("Couldn't write", file_name);
   }
   std::printf("Wrote %s: %s, ", file_name.c_str(), plural(term, "term").c_str());
   if (s.last_with_records < 0) {

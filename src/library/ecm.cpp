@@ -7,7 +7,9 @@
 // p = i D +- j modulo a prime of n, then i D Q = -+j Q there, so x(i D Q) and
 // x(j Q) agree modulo that prime, and the product of the differences
 // x(G_i) - x(j Q) over the pairs (i, j) that hold a prime shares it with n.
-// One pair covers both i D - j and i D + j. The baby steps j Q and the giant
+// One pair covers both i D - j and i D + j; with baby steps up to 4 D each
+// prime has several pairs to choose from, and the plan of ecm_pairs.h takes
+// those that hold two primes where it can. The baby steps j Q and the giant
 // steps G_i = i D Q are brought to z = 1 in batches, which turns each pair
 // into one product.
 #include <array>
@@ -21,6 +23,7 @@
 #include "kernel/contracts.h"
 #include "kernel/limb64.h"
 #include "kernel/limbs.h"
+#include "library/ecm_pairs.h"
 #include "library/modular_inverse.h"
 #include "library/montgomery.h"
 #include "library/prime_sieve.h"
@@ -33,10 +36,8 @@ using detail::Montgomery;
 using detail::PrimeWindow;
 using detail::u64;
 
-constexpr long kD = 2310;        // 2 3 5 7 11: the giant step
-constexpr int kBabies = 240;     // j < kD / 2 prime to kD
-constexpr int kGiantBatch = 200;  // giant steps sieved and inverted together
-static_assert((kGiantBatch + 1) * kD < PrimeWindow::kSpan);
+constexpr long kD = detail::kStage2D;
+constexpr int kGiantBatch = detail::kGiantBatch;
 
 template <int K>
 struct Point {
@@ -392,76 +393,28 @@ int stage1(const Curve<K>& c, long b1, Point<K>& q, StopCheck stop) {
   return 0;
 }
 
-// Which baby steps pair with a giant step to give a prime of (b1, b2]: bit b
-// of a mask for baby_j[b]. The same for every curve of one pair of bounds,
-// so a run of curves sieves the range once, as far as the table's room goes;
-// beyond it a batch of giant steps is sieved for each use.
-class PairTable {
- public:
-  using Mask = std::array<std::uint64_t, (kBabies + 63) / 64>;
-  static constexpr long kRoom = 1L << 16;  // giant steps; b2 up to 1.5e8
-
-  // The masks of giants first .. first + count - 1, count <= kGiantBatch.
-  // Stage 2 asks for its batches in order, so the table grows by at most
-  // one batch per call, and a call never takes long.
-  const Mask* masks(long b1, long b2, const int* baby_j, long first, int count) {
-    if (b1 != b1_ || b2 != b2_ || first < from_ || first > to_ || first + count - from_ > kRoom) {
-      b1_ = b1;
-      b2_ = b2;
-      from_ = first;
-      to_ = first;
-    }
-    if (first + count > to_) {
-      build(baby_j, to_, first + count);
-      to_ = first + count;
-    }
-    return masks_ + (first - from_);
-  }
-
- private:
-  // Giants first .. last - 1, at most a batch of them.
-  void build(const int* baby_j, long first, long last) {
-    window_.sieve(first * kD - kD / 2, (last - first + 1) * kD);
-    for (long i = first; i < last; ++i) {
-      Mask& mask = masks_[i - from_];
-      mask.fill(0);
-      const long centre = i * kD;
-      for (int b = 0; b < kBabies; ++b) {
-        const long below = centre - baby_j[b];
-        const long above = centre + baby_j[b];
-        if ((below > b1_ && below <= b2_ && window_.prime(below)) ||
-            (above > b1_ && above <= b2_ && window_.prime(above))) {
-          mask[static_cast<std::size_t>(b / 64)] |= std::uint64_t{1} << (b % 64);
-        }
-      }
-    }
-  }
-
-  long b1_ = 0;
-  long b2_ = 0;
-  long from_ = 0;
-  long to_ = 0;
-  PrimeWindow window_;
-  Mask masks_[kRoom];
-};
-
-thread_local PairTable pair_table;
-
 // Stage 2 as described at the top. 1 with f when a divisor was found, 0
 // with nothing, -1 when stopped.
 template <int K>
 int stage2(const Curve<K>& c, long b1, long b2, const Point<K>& q, word* f, StopCheck stop) {
   const Montgomery<K>& m = c.m();
-  // Baby steps: the odd multiples j q, j < kD / 2, kept where j is prime to kD.
-  Point<K> babies[kBabies];
-  int baby_j[kBabies];
-  int nb = 0;
+  detail::PairSource pairs(b1, b2);
+  const int nb = detail::stage2_baby_count(pairs.span());
+  const std::array<int, detail::kStage2MaxBabies>& baby_j = detail::stage2_babies();
+
+  // Baby steps: the odd multiples j q below the span, the last two at hand,
+  // kept where j is prime to D; brought to z = 1 a batch at a time in the
+  // room of the giant steps.
+  Point<K> points[kGiantBatch];
+  u64 baby_x[detail::kStage2MaxBabies][K];
   {
     Point<K> q2;
     c.dbl(q, q2);
     Point<K> prev = q;  // (j - 2) q
     Point<K> cur = q;   // j q
-    for (long j = 1; j < kD / 2; j += 2) {
+    int kept = 0;
+    int done = 0;  // baby steps brought to z = 1
+    for (long j = 1; kept < nb; j += 2) {
       if (j > 1) {
         Point<K> next;
         if (j == 3) {
@@ -472,27 +425,26 @@ int stage2(const Curve<K>& c, long b1, long b2, const Point<K>& q, word* f, Stop
         prev = cur;
         cur = next;
       }
-      if (std::gcd(j, kD) == 1) {
-        babies[nb] = cur;
-        baby_j[nb] = static_cast<int>(j);
-        ++nb;
+      if (j != baby_j[static_cast<std::size_t>(kept)]) continue;
+      points[kept - done] = cur;
+      ++kept;
+      if (kept - done == kGiantBatch || kept == nb) {
+        if (!c.normalise(points, kept - done, baby_x + done, f)) return 1;
+        done = kept;
       }
     }
   }
-  u64 baby_x[kBabies][K];
-  if (!c.normalise(babies, nb, baby_x, f)) return 1;
 
-  // Giant steps from i0 D q on, each the last plus D q.
+  // Giant steps from the first on, each the last plus D q.
   Point<K> dq = q;
   c.multiply(static_cast<std::uint64_t>(kD), dq);
-  const long i0 = b1 / kD < 1 ? 1 : b1 / kD;
-  const long i_end = (b2 + kD / 2) / kD;  // the last giant that can reach b2
+  const long g0 = detail::stage2_first_giant(b1);
+  const long g_end = detail::stage2_last_giant(b2);
   Point<K> g_prev = dq;
-  c.multiply(static_cast<std::uint64_t>(i0), g_prev);
+  c.multiply(static_cast<std::uint64_t>(g0), g_prev);
   Point<K> g_cur = dq;
-  c.multiply(static_cast<std::uint64_t>(i0 + 1), g_cur);
+  c.multiply(static_cast<std::uint64_t>(g0 + 1), g_cur);
 
-  Point<K> giants[kGiantBatch];
   u64 giant_x[kGiantBatch][K];
   // Products into several accumulators in turn: each product waits only for
   // the one before the last few, so their latencies overlap.
@@ -502,36 +454,36 @@ int stage2(const Curve<K>& c, long b1, long b2, const Point<K>& q, word* f, Stop
     for (int j = 0; j < K; ++j) lane[j] = m.one[j];
   }
   int lane = 0;
-  for (long first = i0; first <= i_end; first += kGiantBatch) {
-    const int count = static_cast<int>(i_end - first + 1 < kGiantBatch ? i_end - first + 1 : kGiantBatch);
+  for (long first = g0; first <= g_end; first += kGiantBatch) {
+    const int count = static_cast<int>(g_end - first + 1 < kGiantBatch ? g_end - first + 1 : kGiantBatch);
     for (int t = 0; t < count; ++t) {
-      if (first + t == i0) {
-        giants[t] = g_prev;
-      } else if (first + t == i0 + 1) {
-        giants[t] = g_cur;
+      if (first + t == g0) {
+        points[t] = g_prev;
+      } else if (first + t == g0 + 1) {
+        points[t] = g_cur;
       } else {
         Point<K> next;
         c.add(g_cur, dq, g_prev, next);
         g_prev = g_cur;
         g_cur = next;
-        giants[t] = next;
+        points[t] = next;
       }
     }
-    if (!c.normalise(giants, count, giant_x, f)) return 1;
-    const PairTable::Mask* masks = pair_table.masks(b1, b2, baby_j, first, count);
+    if (!c.normalise(points, count, giant_x, f)) return 1;
+    pairs.begin(first, count);
     for (int t = 0; t < count; ++t) {
-      for (std::size_t w = 0; w < masks[t].size(); ++w) {
-        for (std::uint64_t bits = masks[t][w]; bits != 0; bits &= bits - 1) {
-          const int b = static_cast<int>(64 * w) + std::countr_zero(bits);
-          u64 d[K];
-          m.sub(giant_x[t], baby_x[b], d);
-          m.mul(acc[lane], d, acc[lane]);
-          lane = (lane + 1) % kLanes;
-        }
+      int listed;
+      const std::uint16_t* babies = pairs.next(listed);
+      for (int k = 0; k < listed; ++k) {
+        u64 d[K];
+        m.sub(giant_x[t], baby_x[babies[k]], d);
+        m.mul(acc[lane], d, acc[lane]);
+        lane = (lane + 1) % kLanes;
       }
     }
-    // A gcd per batch: an early end, and less risk that every prime of n
-    // comes at once.
+    // A gcd per batch: it costs a few products in ten thousand, ends a
+    // curve that found its factor early, and lowers the risk that every
+    // prime of n comes at once.
     for (int i = 1; i < kLanes; ++i) m.mul(acc[0], acc[i], acc[0]);
     for (int i = 1; i < kLanes; ++i) {
       for (int j = 0; j < K; ++j) acc[i][j] = m.one[j];

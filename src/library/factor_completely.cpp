@@ -9,30 +9,13 @@
 #include "arith.h"
 #include "kernel/contracts.h"
 #include "kernel/limbs.h"
+#include "library/ecm_levels.h"
 #include "library/prime_list.h"
 #include "library/short_rho.h"
 
 namespace arith {
 
 namespace {
-
-// The customary steps of the bound, each with the number of curves that
-// finds a factor of the size named with a good chance (b2 = 100 b1).
-struct Level {
-  long b1;
-  int curves;
-};
-constexpr Level kLevels[] = {
-    {2000, 25},       // 15 digits
-    {11000, 90},      // 20
-    {50000, 300},     // 25
-    {250000, 700},    // 30
-    {1000000, 1800},  // 35
-    {3000000, 5100},  // 40
-    {11000000, 10600},  // 45
-    {43000000, 19300},  // 50
-};
-constexpr int kLevelCount = sizeof kLevels / sizeof kLevels[0];
 
 constexpr long kRhoSteps = 1L << 15;
 constexpr int kTrialLimit = 1000;
@@ -76,9 +59,9 @@ class Run {
   // repeat the bounds its factor needed. true with 1 < f < n.
   bool curves(const word* n, word* f) {
     for (;;) {
-      const Level& level = kLevels[level_];
+      const detail::EcmLevel& level = detail::kEcmLevels[level_];
       if (curve_ == level.curves) {
-        if (level_ + 1 < kLevelCount) ++level_;
+        if (level_ + 1 < detail::kEcmLevelCount) ++level_;
         curve_ = 0;
         continue;
       }
@@ -86,7 +69,7 @@ class Run {
       if (over()) return false;
       tell("ecm", n, level.b1, curve_, level.curves);
       const std::uint64_t sigma = 6 + splitmix(state_) % (std::uint64_t{1} << 31);
-      const int found = ecm_curve(n, sigma, level.b1, 100 * level.b1, f, check());
+      const int found = ecm_curve(n, sigma, level.b1, level.b2, f, check());
       if (found < 0) return false;
       if (found > 0 && UCMP(f, n) != 0) return true;
     }

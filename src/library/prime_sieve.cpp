@@ -33,12 +33,37 @@ const BasePrimes& base_primes() {
 void PrimeWindow::sieve(long lo, long len) {
   lo_ = lo;
   const long words = (len + 63) / 64;
-  for (long i = 0; i < words; ++i) bits_[i] = ~std::uint64_t{0};
-  // 0 and 1 are no primes.
-  for (long v = lo; v < 2 && v < lo + len; ++v) bits_[(v - lo) >> 6] &= ~(std::uint64_t{1} << ((v - lo) & 63));
+  // The primes up to 13 strike a pattern that repeats every q words (64 q
+  // numbers are a multiple of q), laid down a word at a time: they would
+  // take more than half of the strokes one by one.
+  constexpr int kPatterned = 6;  // 2 3 5 7 11 13
+  constexpr int kSmall[kPatterned] = {2, 3, 5, 7, 11, 13};
+  std::uint64_t pattern[kPatterned][13] = {};
+  for (int k = 0; k < kPatterned; ++k) {
+    const long q = kSmall[k];
+    for (long w = 0; w < q; ++w) {
+      for (long i = 0; i < 64; ++i) {
+        if ((lo + 64 * w + i) % q == 0) pattern[k][w] |= std::uint64_t{1} << i;
+      }
+    }
+  }
+  int at[kPatterned] = {};
+  for (long w = 0; w < words; ++w) {
+    std::uint64_t struck = 0;
+    for (int k = 0; k < kPatterned; ++k) {
+      struck |= pattern[k][at[k]];
+      if (++at[k] == kSmall[k]) at[k] = 0;
+    }
+    bits_[w] = ~struck;
+  }
   const long end = lo + len;
-  for (const std::uint32_t p : base_primes().p) {
-    const long q = p;
+  for (const int q : kSmall) {
+    if (q >= lo && q < end) bits_[(q - lo) >> 6] |= std::uint64_t{1} << ((q - lo) & 63);
+  }
+  // 0 and 1 are no primes.
+  for (long v = lo; v < 2 && v < end; ++v) bits_[(v - lo) >> 6] &= ~(std::uint64_t{1} << ((v - lo) & 63));
+  for (std::size_t k = kPatterned; k < base_primes().p.size(); ++k) {
+    const long q = base_primes().p[k];
     if (q * q >= end) break;
     long first = (lo + q - 1) / q * q;
     if (first < q * q) first = q * q;

@@ -4,6 +4,7 @@
 // bounds go.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 namespace arith::detail {
@@ -19,6 +20,27 @@ class PrimeWindow {
   bool prime(long v) const {
     const long i = v - lo_;
     return (bits_[i >> 6] >> (i & 63) & 1) != 0;
+  }
+  // The first prime of the window from v on, or `end` when there is none
+  // below end; v and end lie in the window last sieved (end may be its end).
+  long next_prime(long v, long end) const {
+    long i = v - lo_;
+    const long stop = end - lo_;
+    while (i < stop) {
+      const std::uint64_t rest = bits_[i >> 6] >> (i & 63);
+      if (rest != 0) {
+        i += std::countr_zero(rest);
+        return i < stop ? lo_ + i : end;
+      }
+      i = (i | 63) + 1;
+    }
+    return end;
+  }
+  // Takes v, in the window last sieved, out of its primes: a user that
+  // has dealt with a prime ahead of its walk meets it no more.
+  void strike(long v) {
+    const long i = v - lo_;
+    bits_[i >> 6] &= ~(std::uint64_t{1} << (i & 63));
   }
 
  private:

@@ -25,6 +25,31 @@ bool multiply_within(arith::word* product, const PrimePower& f, const arith::wor
   return true;
 }
 
+// Adds p^e to the ascending factors of `line`: a prime already there divides
+// the term once more.
+void add_factor(TermLine& line, const arith::word* p, int e) {
+  auto at = line.factors.begin();
+  while (at != line.factors.end() && arith::UCMP(at->prime.get(), p) < 0) ++at;
+  if (at != line.factors.end() && arith::UCMP(at->prime.get(), p) == 0) {
+    at->exponent += e;
+    return;
+  }
+  PrimePower f;
+  arith::UMOV(p, f.prime.get());
+  f.exponent = e;
+  line.factors.insert(at, f);
+}
+
+// What is left of the term when the factors of the line are divided out.
+void rest_of(const TermLine& line, arith::word* rest) {
+  arith::big product;
+  arith::wide q;
+  arith::big r;
+  product_within(line.factors, line.term.get(), product);
+  arith::udiv(line.term.get(), product, q, r);
+  arith::UMOV(q, rest);
+}
+
 // The rest of the term, `rest`, against the token that stands for it.
 std::string take_written_rest(TermLine& line, const arith::word* rest, bool may_be_open, LineEnd& end) {
   const WrittenRest& written = line.rest;
@@ -41,16 +66,8 @@ std::string take_written_rest(TermLine& line, const arith::word* rest, bool may_
     return "";
   }
   if (!prime) return not_rest + "it is composite";
-  // A prime already written out divides the term once more.
-  auto at = line.factors.begin();
-  while (at != line.factors.end() && arith::UCMP(at->prime.get(), rest) < 0) ++at;
-  if (at != line.factors.end() && arith::UCMP(at->prime.get(), rest) == 0) {
-    ++at->exponent;
-  } else {
-    PrimePower p;
-    arith::UMOV(rest, p.prime.get());
-    line.factors.insert(at, p);
-  }
+  add_factor(line, rest, 1);
+  line.rest = WrittenRest{};
   end = LineEnd::complete;
   return "";
 }
@@ -63,6 +80,16 @@ bool product_within(const std::vector<PrimePower>& factors, const arith::word* b
     if (!multiply_within(product, f, bound)) return false;
   }
   return true;
+}
+
+int unfactored_digits(const TermLine& line) {
+  arith::big known;
+  product_within(line.factors, line.term.get(), known);
+  if (arith::UCMP(known, line.term.get()) == 0) return 0;
+  arith::wide rest;
+  arith::big r;
+  arith::udiv(line.term.get(), known, rest, r);
+  return static_cast<int>(decimal(rest).size());
 }
 
 std::string check_line(TermLine& line, bool may_be_open, LineEnd& end) {
@@ -99,6 +126,33 @@ std::string check_line(TermLine& line, bool may_be_open, LineEnd& end) {
   if (!arith::is_zero(r)) return "the factors' product does not divide the term";
   end = LineEnd::open;
   return "";
+}
+
+bool settle_rest(TermLine& line) {
+  line.rest = WrittenRest{};
+  arith::big rest;
+  rest_of(line, rest);
+  for (int i = 0; i < arith::kPrimeCount && arith::UCMP(rest, arith::one) > 0; ++i) {
+    const arith::uint p = arith::pt[i];
+    if (arith::TDIV1(rest, p) != 0) continue;
+    int e = 0;
+    while (arith::TDIV1(rest, p) == 0) {
+      arith::UDIV1(rest, p);
+      ++e;
+    }
+    arith::word prime[2];
+    arith::uint_to_number(p, prime);
+    add_factor(line, prime, e);
+  }
+  if (arith::UCMP(rest, arith::one) == 0) return true;
+  if (is_probable_prime(rest)) {
+    add_factor(line, rest, 1);
+    return true;
+  }
+  line.rest.kind = WrittenRest::Kind::composite;
+  line.rest.digits = static_cast<int>(decimal(rest).size());
+  line.rest.token = "C" + std::to_string(line.rest.digits);
+  return false;
 }
 
 void to_factor_list(const TermLine& line, FactorList& list) {

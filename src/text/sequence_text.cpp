@@ -83,6 +83,7 @@ SequenceText read_sequence_text(const std::string& bytes) {
         seq.cycle_of = at->second;
         // The term is factored on its first line, whatever this one knows.
         line.factors = seq.lines[static_cast<std::size_t>(at->second)].factors;
+        line.rest = WrittenRest{};
         end = LineEnd::complete;
       }
       seq.open = last && end == LineEnd::open;

@@ -9,6 +9,10 @@
 
 namespace text {
 
+// The largest text of a sequence read: far more than the text of any
+// sequence whose file seqaudit reads.
+inline constexpr std::size_t kMaxTextBytes = std::size_t{64} << 20;
+
 struct Problem {
   int line;  // 1 for the first line of the text
   std::string what;

@@ -108,7 +108,7 @@ TEST(FileSizeLimit, EveryProgramNamesWhatItCouldNotWriteAndLeavesItAsItWas) {
        "265367:0 Factor inserted: 263\n\nCouldn't write checklog.txt\n",
        "",
        {{"265367.alq", ""}, {"7.alq", ""}, {"checklog.txt", checklog + "265367:0 F"}, {"deb.txt", "265367.alq\n"}}},
-      {"seqgen, a new file", "seqgen", {"138", "60"}, {}, 8, "Couldn't write 138.alq\n", "", {}},
+      {"seqgen, a new file", "seqgen", {"138", "60"}, {}, 8, "", "Couldn't write 138.alq: File too large\n", {}},
       {"seqload, a new file",
        "seqload",
        {"265367.elf"},

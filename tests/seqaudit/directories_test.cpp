@@ -79,7 +79,9 @@ TEST(Directories, EachIsAuditedInTheOrderGivenWithItsOwnLogs) {
     args.insert(args.end(), {"b", t.dir / "a"});
     RunResult r = run_with(t.dir, args);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, kRepairLines + "265367:0\n7:0\n" + kRepairLines + "265367:0\n");
+    // With more than one directory named, each one's lines follow a line
+    // with its name, as ls lists them.
+    EXPECT_EQ(r.out, "b:\n" + kRepairLines + "265367:0\n7:0\n\n" + t.dir / "a" + ":\n" + kRepairLines + "265367:0\n");
     for (const char* sub : {"a", "b"}) {
       SCOPED_TRACE(sub);
       const std::string d = std::string(sub) + "/";
@@ -96,9 +98,18 @@ TEST(Directories, EachIsAuditedInTheOrderGivenWithItsOwnLogs) {
     args = jobs;
     args.insert(args.end(), {"a", "b", "./a"});
     r = run_with(t.dir, args);
-    EXPECT_EQ(r.out, kRepairLines + "265367:0\n265367:0\n7:0\n265367:0\n");
+    EXPECT_EQ(r.out, "a:\n" + kRepairLines + "265367:0\n\nb:\n265367:0\n7:0\n\n./a:\n265367:0\n");
     EXPECT_EQ(t.get("a/deb.txt"), "265367.alq\n265367.alq\n265367.alq\n");
     EXPECT_EQ(t.get("a/checklog.txt"), kRepairLines + kRepairLines);
+    // One directory named: its lines alone, as a run started there shows them.
+    args = jobs;
+    args.push_back("b");
+    const RunResult named = run_with(t.dir, args);
+    EXPECT_EQ(named.out, "265367:0\n7:0\n");
+    testsupport::RunOptions there;
+    there.cwd = t.dir / "b";
+    there.args = jobs;
+    EXPECT_EQ(testsupport::run(testsupport::built("seqaudit"), there).out, named.out);
   }
 }
 
@@ -111,9 +122,10 @@ TEST(Directories, OneThatCannotBeAuditedEndsTheRunThere) {
       {"missing", "\nCouldn't read the directory missing\n"},
       {"b/7.alq", "\nCouldn't read the directory b/7.alq\n"},
       {"", "\nCouldn't read the directory \n"},
-      {"locked", "Another run of seqaudit is auditing locked\n"},
+      // A directory opened has its name said before what ends the run.
+      {"locked", "\nlocked:\nAnother run of seqaudit is auditing locked\n"},
       // Far from any prime table: the program's own copy has none beside it.
-      {"/", "\nCouldn't find PRIMETAB.BIN\n"},
+      {"/", "\n/:\n\nCouldn't find PRIMETAB.BIN\n"},
   };
   for (const std::vector<std::string>& jobs : kJobs) {
     for (const Row& row : rows) {
@@ -126,7 +138,7 @@ TEST(Directories, OneThatCannotBeAuditedEndsTheRunThere) {
       args.insert(args.end(), {"a", row.bad, "b"});
       RunResult r = run_with(t.dir, args, true);
       EXPECT_EQ(r.status, 1);
-      EXPECT_EQ(r.out, kRepairLines + "265367:0\n" + row.message);
+      EXPECT_EQ(r.out, "a:\n" + kRepairLines + "265367:0\n" + row.message);
       EXPECT_EQ(t.get("a/265367.alq"), kRepaired265367);
       EXPECT_EQ(names_in(t.dir / "b"), (std::vector<std::string>{"265367.alq", "7.alq"}));
       EXPECT_EQ(t.get("b/265367.alq"), "");
@@ -192,7 +204,8 @@ TEST(Directories, MoreThanTheProcessMayOpenFilesAreAuditedInTurn) {
     testsupport::write_file(dir / dirs.back() + "/265367.alq", "");
   }
   std::string all;
-  for (std::size_t k = 0; k < dirs.size(); ++k) all += kRepairLines + "265367:0\n";
+  for (std::size_t k = 0; k < dirs.size(); ++k)
+    all += (k == 0 ? "" : "\n") + dirs[k] + ":\n" + kRepairLines + "265367:0\n";
   for (const std::vector<std::string>& jobs : kJobs) {
     SCOPED_TRACE(jobs.empty() ? "one at a time" : "-j 4");
     testsupport::RunOptions options;

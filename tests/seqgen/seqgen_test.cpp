@@ -208,7 +208,15 @@ class Seqgen : public ::testing::Test {
   // on standard error.
   RunResult quiet_seqgen(std::vector<std::string> args) {
     RunResult r = seqgen(std::move(args));
-    EXPECT_EQ(r.err, "") << "nothing but messages, and those on standard output";
+    EXPECT_EQ(r.err, "") << "no error, and the messages on standard output";
+    return r;
+  }
+
+  // Runs seqgen and expects its errors on standard error and nothing on
+  // standard output.
+  RunResult refused_seqgen(std::vector<std::string> args) {
+    RunResult r = seqgen(std::move(args));
+    EXPECT_EQ(r.out, "") << "errors go to standard error";
     return r;
   }
 
@@ -680,7 +688,7 @@ TEST_F(Seqgen, AFileThatNeedsRepairIsNotExtended) {
   const std::string damaged[] = {good.substr(4), wrong, good + std::string("\x01\x00", 2)};
   for (const std::string& bytes : damaged) {
     testsupport::write_file(dir_ / "276.alq", bytes);
-    RunResult r = quiet_seqgen({"--extend", "276.alq", "100"});
+    RunResult r = refused_seqgen({"--extend", "276.alq", "100"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(read_file(dir_ / "276.alq"), bytes);
     // The findings are those seqaudit logs.
@@ -692,7 +700,7 @@ TEST_F(Seqgen, AFileThatNeedsRepairIsNotExtended) {
     testsupport::run(built("seqaudit"), o);
     const std::string log = read_file(audit / "checklog.txt");
     EXPECT_FALSE(log.empty());
-    EXPECT_EQ(r.out, "276.alq needs repair; it is not extended. seqaudit finds:\n" + log);
+    EXPECT_EQ(r.err, "276.alq needs repair; it is not extended. seqaudit finds:\n" + log);
   }
 
   struct Refusal {
@@ -700,7 +708,7 @@ TEST_F(Seqgen, AFileThatNeedsRepairIsNotExtended) {
     std::string out;
   } refusals[] = {
       {{"--extend", "missing/276.alq", "10"}, "No file can be written in missing (No such file or directory); nothing was computed\n"},
-      {{"--extend", "276.alq", "10"}, "Couldn't open 276.alq\n"},
+      {{"--extend", "276.alq", "10"}, "Couldn't open 276.alq: No such file or directory\n"},
       {{"--extend", "x276.alq", "10"}, "x276.alq is not named by a start number; nothing was computed\n"},
       {{"--extend", "odd/276.alq", "10"}, "odd/276.alq ends in half a word; it is not extended\n"},
   };
@@ -708,9 +716,9 @@ TEST_F(Seqgen, AFileThatNeedsRepairIsNotExtended) {
   std::filesystem::create_directory(dir_ / "odd");
   testsupport::write_file(dir_ / "odd/276.alq", "\x01");
   for (const Refusal& refusal : refusals) {
-    RunResult r = quiet_seqgen(refusal.args);
+    RunResult r = refused_seqgen(refusal.args);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, refusal.out);
+    EXPECT_EQ(r.err, refusal.out);
   }
 }
 
@@ -731,12 +739,13 @@ TEST_F(Seqgen, AStoppedExtensionKeepsItsNewTermsUnlessTheFileChanged) {
     if (changed) testsupport::write_file(dir_ / file, "changed");
     run.signal(SIGTERM);
     const int status = run.finish();
-    EXPECT_EQ(run.err, "");
     if (changed) {
       EXPECT_EQ(status, 1);
-      EXPECT_EQ(run.out, "Stopped at term 2: 2 terms written\n" + file + " changed while it was extended; it is left as it is\n");
+      EXPECT_EQ(run.out, "Stopped at term 2: 2 terms written\n");
+      EXPECT_EQ(run.err, file + " changed while it was extended; it is left as it is\n");
       EXPECT_EQ(read_file(dir_ / file), "changed");
     } else {
+      EXPECT_EQ(run.err, "");
       EXPECT_EQ(status, 143);
       EXPECT_EQ(run.out, "Stopped at term 2: 2 terms written\n" + wrote_line(file, first_two));
       EXPECT_EQ(read_file(dir_ / file), expected_file(first_two));
@@ -770,9 +779,11 @@ TEST_F(Seqgen, NoSizeLimitReadsFilesOf64000BytesOrMore) {
   };
   for (const Case& c : cases) {
     testsupport::write_file(dir_ / file, bytes);
-    RunResult r = quiet_seqgen(c.args);
+    RunResult r = seqgen(c.args);
     EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.out, c.out);
+    // A refusal is an error, for standard error; the cycle is a finding.
+    EXPECT_EQ(c.status == 0 ? r.out : r.err, c.out);
+    EXPECT_EQ(c.status == 0 ? r.err : r.out, "");
     EXPECT_EQ(read_file(dir_ / file), bytes) << "left as it was";
   }
   RunOptions o;
@@ -785,9 +796,9 @@ TEST_F(Seqgen, NoSizeLimitReadsFilesOf64000BytesOrMore) {
 
   // The cap that protects memory holds with the option too.
   ASSERT_EQ(::truncate((dir_ / file).c_str(), static_cast<off_t>(checker::kNoSizeLimitBytes)), 0);
-  r = quiet_seqgen({"--no-size-limit", "--extend", file, "4096"});
+  r = refused_seqgen({"--no-size-limit", "--extend", file, "4096"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, file + " is too large for seqaudit; it is not extended\n");
+  EXPECT_EQ(r.err, file + " is too large for seqaudit; it is not extended\n");
 }
 
 TEST_F(Seqgen, ASquareOfALargePrimeIsFactored) {
@@ -814,10 +825,10 @@ TEST_F(Seqgen, NothingIsWrittenWhenTheStartCannotBeFactoredInTime) {
     mpz_class q = mpz_class(hard.start) / 2;
     return mpz_class(q + 3).get_str();
   }();
-  RunResult r = quiet_seqgen({"--effort", "1", term1});
+  RunResult r = seqgen({"--effort", "1", term1});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "Term 0 (" + hard.hard_digits + " digits) could not be factored within 1 s; the sequence ends before it\n"
-                   "Nothing written\n");
+  EXPECT_EQ(r.out, "Term 0 (" + hard.hard_digits + " digits) could not be factored within 1 s; the sequence ends before it\n");
+  EXPECT_EQ(r.err, "Nothing written\n");
   EXPECT_TRUE(written().empty());
 }
 
@@ -825,7 +836,8 @@ TEST_F(Seqgen, RefusesToOverwrite) {
   testsupport::write_file(dir_ / "276.alq", "kept");
   RunResult r = seqgen({"276", "3"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "276.alq exists already; it is not overwritten\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "276.alq exists already; it is not overwritten\n");
   EXPECT_EQ(read_file(dir_ / "276.alq"), "kept");
 }
 
@@ -842,7 +854,8 @@ TEST_F(Seqgen, ADirectoryThatCannotBeWrittenIsFoundBeforeAnyWork) {
   RunResult r = testsupport::run(program, o);
   chmod(work.c_str(), 0755);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "No file can be written in this directory (Permission denied); nothing was computed\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "No file can be written in this directory (Permission denied); nothing was computed\n");
 }
 
 TEST_F(Seqgen, CommandLines) {
@@ -904,6 +917,116 @@ TEST_F(Seqgen, CommandLines) {
     }
     EXPECT_TRUE(written().empty());
   }
+}
+
+}  // namespace
+
+namespace {
+
+std::string sample_text(const std::string& name) {
+  return read_file(std::string(SEQAUDIT_SOURCE_DIR) + "/tests/text/data/" + name);
+}
+
+// The first `count` lines of a text, the last of them replaced when given.
+std::string first_lines_of(const std::string& text, std::size_t count, const std::string& last = "") {
+  std::istringstream in(text);
+  std::string out;
+  std::string line;
+  for (std::size_t k = 0; k < count && std::getline(in, line); ++k) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    out += (k + 1 == count && !last.empty() ? last : line) + "\n";
+  }
+  return out;
+}
+
+TEST_F(Seqgen, ExtendingATextTakesUpItsOpenTermFromItsKnownFactors) {
+  // Term 1 = m * a * b * c, a and b primes of 40 digits, c one of 12: not
+  // split within a second from scratch, but with m and a known, b * c is
+  // quickly. Term 0 is 2p, p prime, whose next term is p + 3.
+  mpz_class a, b, c, ten39;
+  mpz_ui_pow_ui(ten39.get_mpz_t(), 10, 39);
+  mpz_nextprime(a.get_mpz_t(), mpz_class(ten39).get_mpz_t());
+  mpz_nextprime(b.get_mpz_t(), mpz_class(3 * ten39).get_mpz_t());
+  mpz_nextprime(c.get_mpz_t(), mpz_class(100000000000).get_mpz_t());
+  mpz_class m = 2, term1;
+  for (;; m += 2) {
+    term1 = m * a * b * c;
+    if (mpz_probab_prime_p(mpz_class(term1 - 3).get_mpz_t(), 40) != 0) break;
+  }
+  const mpz_class start = 2 * (term1 - 3);
+  std::string known;
+  for (const auto& [p, e] : factorise(m)) known += p.get_str() + (e > 1 ? "^" + std::to_string(e) : "") + " * ";
+  const std::string text = "0 . " + start.get_str() + " = 2 * " + mpz_class(term1 - 3).get_str() + "\n1 . " +
+                           term1.get_str() + " = " + known + a.get_str() + "\n";
+  testsupport::write_file(dir_ / "start.elf", text);
+  const std::string file = start.get_str() + ".alq";
+
+  RunResult r = quiet_seqgen({"--effort", "1", "--extend", "start.elf", "2"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  // The two terms as the test knows them: m is small enough to factor.
+  Sequence s;
+  s.terms.push_back({{2, 1}, {term1 - 3, 1}});
+  Factorisation f = factorise(m);
+  for (const mpz_class& p : {a, b, c}) f.push_back({p, 1});
+  std::sort(f.begin(), f.end());
+  s.terms.push_back(f);
+  EXPECT_EQ(r.out, wrote_line(file, s));
+  EXPECT_EQ(read_file(dir_ / file), expected_file(s));
+  expect_audit_clean({{file, expected_file(s)}}, {audit_line(start.get_str(), s)});
+
+  // From the start number alone the term is not factored in that time.
+  std::filesystem::remove(dir_ / file);
+  r = quiet_seqgen({"--effort", "1", start.get_str(), "2"});
+  EXPECT_EQ(r.out.rfind("Term 1 (", 0), 0u) << r.out;
+}
+
+TEST_F(Seqgen, ATextIsVerifiedAndAgreesWithItsFileBeforeItIsExtended) {
+  // 2010's term 142 is 2^2 * 3 * 7 * 13 * 1282399 * 11863471 * 90872039.
+  const std::string open = "142 .   1509690266313206379108252 = 2^2 * 3 * 7 * 13 * 1282399";
+  const std::string text = first_lines_of(sample_text("alq_2010.elf"), 143, open);
+  testsupport::write_file(dir_ / "in.elf", text);
+
+  // A text that does not check is refused line by line, as seqload refuses it.
+  testsupport::write_file(dir_ / "bad.elf", first_lines_of(text, 6, "5 .   1000 = 2^3 * 5^3"));
+  RunResult r = refused_seqgen({"--extend", "bad.elf", "150"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "bad.elf:6: the term is not sigma(previous) - previous, which is 4950\n"
+                   "bad.elf does not check; nothing was computed\n");
+  EXPECT_EQ(written(), (std::vector<std::string>{"bad.elf", "in.elf"}));
+
+  // No file yet: written from the text and on to 150 terms, the open term
+  // completed.
+  r = quiet_seqgen({"--extend", "in.elf", "150"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.rfind("Wrote 2010.alq: 150 terms, the last with records is term ", 0), 0u) << r.out;
+  const std::string bytes = read_file(dir_ / "2010.alq");
+  RunOptions o;
+  o.cwd = dir_.path();
+  o.args = {"2010.alq"};
+  const RunResult dump = testsupport::run(built("seqdump"), o);
+  EXPECT_EQ(first_lines_of(dump.out, 143), first_lines_of(sample_text("alq_2010.elf"), 143));
+  EXPECT_FALSE(testsupport::file_exists(dir_ / "checklog.txt"));
+
+  // The file goes further than the text: it is extended instead.
+  r = quiet_seqgen({"--extend", "in.elf", "152"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.rfind("Wrote 2010.alq: 152 terms", 0), 0u) << r.out;
+
+  // A file that the text disagrees with is left as it is: a record of 263
+  // for term 0, 2010 = 2 * 3 * 5 * 67.
+  const std::string other = std::string("\x01\x00\x07\x01", 4) + bytes;
+  testsupport::write_file(dir_ / "2010.alq", other);
+  r = refused_seqgen({"--extend", "in.elf", "160"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "in.elf:1: disagrees with 2010.alq at term 0; nothing was computed\n");
+  EXPECT_EQ(read_file(dir_ / "2010.alq"), other);
+
+  // A text that reaches 1 is written as seqload writes it, and a cycle.
+  testsupport::write_file(dir_ / "138.elf", sample_text("alq_138.elf"));
+  r = quiet_seqgen({"--extend", "138.elf", "300"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "The sequence reaches 1 at term 177\nWrote 138.alq: 177 terms, the last with records is term 141\n");
+  EXPECT_EQ(read_file(dir_ / "138.alq"), expected_file(compute_sequence(mpz_class(138), 177)));
 }
 
 }  // namespace

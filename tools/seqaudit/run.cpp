@@ -79,6 +79,7 @@ Run::Run(RunOptions options)
     : options_(std::move(options)),
       limit_(audit_size_limit(options_.no_size_limit)),
       terminal_(host::stdout_is_terminal()),
+      headed_(options_.dirs.size() > 1),
       logs_(options_.dry_run),
       budget_(options_.memory_budget ? *options_.memory_budget : default_memory_budget()) {}
 
@@ -111,6 +112,10 @@ std::string Run::summary() const {
 void Run::enter(Directory& dir) {
   if (!dir.handle) dir.handle = host::Directory::open(dir.given);
   if (!dir.handle) unreadable(dir.shown);
+  if (headed_) {
+    std::printf("%s%s:\n", first_heading_ ? "" : "\n", dir.shown.c_str());
+    first_heading_ = false;
+  }
   logs_.enter(*dir.handle);
   if (!dir.table) dir.table = prime_table_of(*dir.handle);
   const arith::TableLoad loaded = arith::load_primetable(*dir.table ? &**dir.table : nullptr);

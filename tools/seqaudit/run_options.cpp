@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <thread>
+#include <vector>
 
 #include "host/command_line.h"
 
@@ -9,28 +10,29 @@ namespace checker {
 
 namespace {
 
-const char kUsage[] =
+using host::OptionRule;
+
+const char kHead[] =
     "Usage: seqaudit [OPTIONS] [DIR...]\n"
     "Audits and repairs every sequence file (*.alq) of each DIR in turn, or of\n"
-    "the working directory, logging each repair in the directory's checklog.txt.\n"
-    "\n"
-    "  -j, --jobs[=N]   audit N files at a time (N = 0 or left out: one per\n"
-    "                   processor); output, logs and files are those of a run\n"
-    "                   without -j\n"
-    "  -n, --dry-run    print what a run would print, but write nothing; exit\n"
-    "                   status 0 when nothing would be logged, 2 when something\n"
-    "                   would, 1 when the run would end early\n"
-    "      --no-size-limit\n"
-    "                   also audit files of 64000 bytes or more (below 64 MiB)\n"
-    "      --memory=BYTES\n"
-    "                   hold at most BYTES (K, M or G for KiB, MiB or GiB) for\n"
-    "                   files audited ahead with -j and for findings held\n"
-    "                   until their file is written; by default a quarter of\n"
-    "                   the machine's memory\n"
-    "  -h, --help       show this help and exit\n"
-    "      --version    show the version and exit\n";
+    "the working directory, logging each repair in the directory's checklog.txt.\n";
 
-using host::OptionRule;
+const std::vector<OptionRule> kOptions = {
+    {'j', "jobs", OptionRule::Value::optional_count, "N",
+     "audit N files at a time (0 or none: one per processor)"},
+    {'n', "dry-run", OptionRule::Value::none, nullptr,
+     "print what a run would print and write nothing"},
+    {'\0', "no-size-limit", OptionRule::Value::none, nullptr,
+     "also audit files of 64000 bytes or more (below 64 MiB)"},
+    {'\0', "memory", OptionRule::Value::required, "BYTES",
+     "hold at most BYTES (K, M, G) for files audited ahead"},
+};
+
+const std::string& usage() {
+  static const std::string text = host::usage_text(kHead, kOptions);
+  return text;
+}
+
 
 unsigned processors() {
   unsigned n = std::thread::hardware_concurrency();
@@ -40,13 +42,7 @@ unsigned processors() {
 }  // namespace
 
 RunOptions run_options(int argc, const char* const* argv) {
-  const host::CommandLine line = host::standard_command_line(
-      argc, argv,
-      {{'j', "jobs", OptionRule::Value::optional_count},
-       {'n', "dry-run", OptionRule::Value::none},
-       {'\0', "no-size-limit", OptionRule::Value::none},
-       {'\0', "memory", OptionRule::Value::required}},
-      "seqaudit", kUsage);
+  const host::CommandLine line = host::standard_command_line(argc, argv, kOptions, "seqaudit", usage());
   RunOptions options;
   options.dry_run = line.has("dry-run");
   options.no_size_limit = line.has("no-size-limit");
@@ -58,7 +54,7 @@ RunOptions run_options(int argc, const char* const* argv) {
         host::refuse_command_line("seqaudit",
                                   "the number of jobs must be 0 to " + std::to_string(kMaxJobs) + ", not '" +
                                       *jobs->value + "'",
-                                  kUsage);
+                                  usage());
       if (*n > 0) options.jobs = *n;
     }
   }
@@ -66,7 +62,7 @@ RunOptions run_options(int argc, const char* const* argv) {
     options.memory_budget = parse_bytes(*memory->value);
     if (!options.memory_budget)
       host::refuse_command_line("seqaudit", "the memory must be a number of bytes, not '" + *memory->value + "'",
-                                kUsage);
+                                usage());
   }
   options.dirs = line.operands;
   return options;
