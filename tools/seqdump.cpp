@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -116,6 +117,7 @@ struct Sequence {
 // Dumps one file; false (after its message) when it could not be read.
 bool dump_file(const std::string& path, std::size_t size_limit, Sequence& seq) {
   const std::string shown = checker::printable_name(path);
+  host::now_reading(shown);
   const std::string name = checker::base_name(file_part(path));
   if (!checker::start_number(name, seq.start.get())) {
     std::fprintf(stderr, "%s: not a start number\n", shown.c_str());
@@ -246,10 +248,7 @@ bool write_html(const Options& o, std::string& out, bool& whole) {
   return t.all_right;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  host::start_program("seqdump");
+int dump(int argc, char** argv) {
   arith::set_environment(host::library_environment());
   const Options o = parse_options(argc, argv);
   if (!o.output.empty() && names_sequence_file(o.output))
@@ -275,9 +274,21 @@ int main(int argc, char** argv) {
   } else if (!whole) {
     // A part of the text in place of a whole one would pass for all of it.
     std::fprintf(stderr, "%s is left as it was: not every file could be dumped whole\n", o.output.c_str());
-  } else if (!host::write_file_atomically(o.output, out, false)) {
+  } else if (!host::write_named_file(o.output, out)) {
     std::fprintf(stderr, "Couldn't write %s: %s\n", o.output.c_str(), std::strerror(errno));
     return 1;
   }
   return host::checked_exit_status(all_right ? 0 : 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  host::start_program("seqdump");
+  try {
+    return dump(argc, argv);
+  } catch (const std::bad_alloc&) {
+    // The text is written only once it is whole: nothing of it is out.
+    return host::out_of_memory_status();
+  }
 }

@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <new>
 #include <optional>
 #include <string>
 #include <utility>
@@ -359,6 +360,7 @@ bool continue_sequence(Sequence& s, int terms, long effort, std::size_t size_lim
 // regular file as that file.
 void read_or_fail(const std::string& path, std::size_t limit, std::string& bytes, const char* too_large,
                   bool follow = false) {
+  host::now_reading(path);
   errno = 0;
   switch (host::read_regular_file(path, limit, bytes, follow)) {
     case host::ReadResult::cannot_open:
@@ -444,7 +446,7 @@ class KnownFactors : public checker::TermObserver {
       if (t.origin[i] == checker::FactorOrigin::stored) {
         // A stored factor is judged only by whether it divides; one that is
         // not prime would make the extension's divisor sums wrong.
-        primes = primes && arith::primTestP(t.p[i]) == 1;
+        primes = primes && arith::is_prime(t.p[i]) == 1;
       }
       arith::UMOV(t.p[i], open.p[open.count]);
       open.alfa[open.count++] = t.alfa[i];
@@ -476,8 +478,9 @@ Sequence begin_extension(const std::string& path, std::size_t size_limit, std::s
   const std::string base = checker::base_name(file);
   big start;
   if (!checker::start_number(base, start)) fail("%s is not named by a start number; nothing was computed\n", path);
-  check_directory(path);
-  read_or_fail(path, size_limit, bytes, "%s is too large for seqaudit; it is not extended\n");
+  // A link to the file extends the file it leads to.
+  check_directory(host::link_target(path));
+  read_or_fail(path, size_limit, bytes, "%s is too large for seqaudit; it is not extended\n", true);
   // Records appended after half a word would be read out of step.
   if (bytes.size() % 2 != 0) fail("%s ends in half a word; it is not extended\n", path);
   arith::fill_primetable();
@@ -643,9 +646,9 @@ bool ends_in_alq(const std::string& path) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  host::start_program("seqgen");
-  host::catch_stop_signals();
+namespace {
+
+int generate(int argc, char** argv) {
   // Whatever the library shows as it goes belongs on the status line, and
   // whatever it asks about stopping is the user's to answer.
   arith::Environment environment = host::library_environment();
@@ -684,7 +687,7 @@ int main(int argc, char** argv) {
   const std::string bytes = checker::image_bytes(s.image);
   if (target.replaces) {
     // Whatever changed the file since it was read is not overwritten.
-    switch (host::replace_if_unchanged(file_name, target.old, bytes)) {
+    switch (host::replace_if_unchanged(host::link_target(file_name), target.old, bytes)) {
       case host::ReplaceResult::replaced:
         break;
       case host::ReplaceResult::changed:
@@ -704,4 +707,17 @@ int main(int argc, char** argv) {
   }
   if (signal != 0) host::end_by_signal(signal);
   return host::checked_exit_status(0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  host::start_program("seqgen");
+  host::catch_stop_signals();
+  try {
+    return generate(argc, argv);
+  } catch (const std::bad_alloc&) {
+    // A file is written only whole, once its terms are computed.
+    return host::out_of_memory_status();
+  }
 }

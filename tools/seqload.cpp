@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "host/command_line.h"
 #include "host/files.h"
 #include "host/library_environment.h"
+#include "host/line_reader.h"
 #include "host/pause_point.h"
 #include "host/program.h"
 #include "text/file_agreement.h"
@@ -144,10 +146,10 @@ struct Run {
 // turn comes.
 void remember_files(const Options& o, Run& run) {
   for (const std::string& file : o.files) {
-    std::string bytes;
+    host::LineReader reader;
     text::Number start;
-    if (host::read_regular_file(file, kMaxTextBytes, bytes, true) != host::ReadResult::ok ||
-        !text::first_term(bytes, start))
+    if (reader.open(file, kMaxTextBytes) != host::LineReader::Open::ok ||
+        !text::first_term([&](std::string& line) { return reader.next(line); }, start))
       continue;
     const std::string path = sequence_path(start.get(), o);
     if (run.at_start.count(path) == 0) run.at_start.emplace(path, held_at_start(path));
@@ -250,19 +252,27 @@ Taken update(const std::string& file, const std::string& path, const text::Seque
 // Loads one text; false (after its messages) when it is not taken: a text
 // that does not check, or a file not written or replaced as it should be.
 bool load(const std::string& file, const Options& o, Run& run) {
-  std::string bytes;
-  switch (host::read_regular_file(file, kMaxTextBytes, bytes, true)) {
-    case host::ReadResult::cannot_open:
+  host::LineReader reader;
+  switch (reader.open(file, kMaxTextBytes)) {
+    case host::LineReader::Open::cannot_open:
       std::fprintf(stderr, "%s: cannot be read: %s\n", file.c_str(),
                    errno != 0 ? std::strerror(errno) : "not a regular file");
       return false;
-    case host::ReadResult::too_large:
+    case host::LineReader::Open::too_large:
       std::fprintf(stderr, "%s: too large for the text of a sequence\n", file.c_str());
       return false;
-    case host::ReadResult::ok:
+    case host::LineReader::Open::ok:
       break;
   }
-  const text::SequenceText seq = text::read_sequence_text(bytes);
+  // Read as a stream, and only as far as its first wrong line.
+  const text::SequenceText seq = text::read_sequence_text([&](std::string& line) { return reader.next(line); });
+  if (reader.failed()) {
+    if (reader.error() == 0)
+      std::fprintf(stderr, "%s: too large for the text of a sequence\n", file.c_str());
+    else
+      std::fprintf(stderr, "%s: cannot be read: %s\n", file.c_str(), std::strerror(reader.error()));
+    return false;
+  }
   for (const text::Problem& p : seq.problems) complain(file, p.line, p.what);
   if (!seq.problems.empty()) return false;
   if (seq.lines_read > seq.lines.size()) {
@@ -314,7 +324,14 @@ int main(int argc, char** argv) {
   bool all = true;
   for (const std::string& file : o.files) {
     errno = 0;
-    all = load(file, o, run) && all;
+    host::now_reading(file);
+    try {
+      all = load(file, o, run) && all;
+    } catch (const std::bad_alloc&) {
+      // Nothing is written before a text is verified whole, and a file is
+      // only ever replaced whole: the run ends with every file as it was.
+      return host::out_of_memory_status();
+    }
   }
   return host::checked_exit_status(all ? 0 : 1);
 }

@@ -413,6 +413,57 @@ bool write_file_atomically(const Directory& dir, const std::string& path, const 
   return write_and_publish(dir, path, bytes, create_new, old, {});
 }
 
+std::string link_target(const std::string& path) {
+  std::string at = path;
+  // As many links as the kernel follows in one name before it gives up.
+  for (int hops = 0; hops < 40; ++hops) {
+    char target[PATH_MAX];
+    const ssize_t k = ::readlink(at.c_str(), target, sizeof target - 1);
+    if (k < 0) return at;  // no link (or none that can be read): the name itself
+    const std::string to(target, static_cast<std::size_t>(k));
+    if (to.empty() || to[0] == '/') {
+      at = to;
+    } else {
+      const std::size_t slash = at.rfind('/');
+      at = slash == std::string::npos ? to : at.substr(0, slash + 1) + to;
+    }
+  }
+  errno = ELOOP;
+  return "";
+}
+
+bool write_named_file(const std::string& path, const std::string& bytes) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) {
+    if (errno != ENOENT) return false;
+    // Nothing there yet, or a link that leads to nothing yet: made new.
+    const std::string target = link_target(path);
+    return !target.empty() && write_file_atomically(target, bytes, false);
+  }
+  if (S_ISDIR(st.st_mode)) {
+    errno = EISDIR;
+    return false;
+  }
+  // The program's own output, under another name: written where it stands,
+  // after what the program wrote there before.
+  for (int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+    struct stat own;
+    if (::fstat(fd, &own) == 0 && own.st_dev == st.st_dev && own.st_ino == st.st_ino) {
+      std::fflush(fd == STDOUT_FILENO ? stdout : stderr);
+      return write_all(fd, bytes.data(), bytes.size());
+    }
+  }
+  if (S_ISREG(st.st_mode)) {
+    const std::string target = link_target(path);
+    return !target.empty() && write_file_atomically(target, bytes, false);
+  }
+  // A device or a FIFO: it is what it is, and takes the bytes as a stream.
+  Descriptor fd(::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+  if (fd.get() < 0) return false;
+  const bool written = write_all(fd.get(), bytes.data(), bytes.size());
+  return fd.close() && written;
+}
+
 ReplaceResult replace_if_unchanged(const std::string& path, const std::string& expected, const std::string& bytes,
                                    const std::function<bool()>& before_rename) {
   return replace_if_unchanged(Directory::working(), path, expected, bytes, before_rename);

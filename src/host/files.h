@@ -82,6 +82,22 @@ bool write_file_atomically(const std::string& path, const std::string& bytes, bo
 bool write_file_atomically(const Directory& dir, const std::string& path, const std::string& bytes,
                            bool create_new);
 
+// `path` with every symbolic link it names followed to the name it leads to
+// in the end, which need not exist (a dangling link leads to the name it
+// would create); `path` itself when it is no link. The directories on the
+// way are left as they are written. Empty, with errno ELOOP, for a loop.
+std::string link_target(const std::string& path);
+
+// Writes `bytes` to the file a user named on a command line, as the user
+// means it: a regular file, or a link that leads to one, is replaced as
+// write_file_atomically replaces it (the link kept, its target replaced); a
+// name where nothing is yet is created so; a device, a FIFO or anything else
+// that is no regular file or directory is written to directly, as a stream
+// (no temporary, no rename), and so is the program's own standard output or
+// error when the name leads to it (/dev/stdout, /proc/self/fd/1). False with
+// errno telling why when not all of it was written; a directory is EISDIR.
+bool write_named_file(const std::string& path, const std::string& bytes);
+
 enum class ReplaceResult { replaced, changed, failed };
 
 // Replaces the regular file at `path` with `bytes`, as write_file_atomically

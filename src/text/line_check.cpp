@@ -6,12 +6,7 @@ namespace text {
 
 namespace {
 
-bool is_probable_prime(const arith::word* p) {
-  if (arith::UCMP(p, arith::two) == 0) return true;
-  // primTestP takes odd numbers from 3 on; 2 is the only even prime.
-  if (arith::odd(p) == 0) return false;
-  return arith::primTestP(p) == 1;
-}
+bool is_prime(const arith::word* p) { return arith::is_prime(p) == 1; }
 
 // product = product * f^e as long as it stays at most `bound`; false as soon
 // as it would exceed it.
@@ -58,7 +53,7 @@ std::string take_written_rest(TermLine& line, const arith::word* rest, bool may_
   const std::size_t digits = decimal(rest).size();
   if (digits != static_cast<std::size_t>(written.digits))
     return not_rest + "it has " + std::to_string(digits) + " digits";
-  const bool prime = is_probable_prime(rest);
+  const bool prime = is_prime(rest);
   if (written.kind == WrittenRest::Kind::composite) {
     if (prime) return not_rest + "it is a probable prime";
     if (!may_be_open) return written.token + " is not factored, and only the last line may be open";
@@ -103,7 +98,7 @@ std::string check_line(TermLine& line, bool may_be_open, LineEnd& end) {
     if (arith::UCMP(f.prime.get(), arith::two) < 0) return which + " is below 2";
     if (i > 0 && arith::UCMP(line.factors[i - 1].prime.get(), f.prime.get()) >= 0)
       return which + " is not above the factor before it";
-    if (!is_probable_prime(f.prime.get())) return which + " is not prime";
+    if (!is_prime(f.prime.get())) return which + " is not prime";
   }
   if (!product_within(line.factors, term, product)) return "the factors multiply to more than the term";
   if (line.rest.kind != WrittenRest::Kind::none) {
@@ -145,13 +140,13 @@ bool settle_rest(TermLine& line) {
     add_factor(line, prime, e);
   }
   if (arith::UCMP(rest, arith::one) == 0) return true;
-  if (is_probable_prime(rest)) {
+  if (is_prime(rest)) {
     add_factor(line, rest, 1);
     return true;
   }
   line.rest.kind = WrittenRest::Kind::composite;
   line.rest.digits = static_cast<int>(decimal(rest).size());
-  line.rest.token = "C" + std::to_string(line.rest.digits);
+  line.rest.token = std::string("C").append(std::to_string(line.rest.digits));
   return false;
 }
 

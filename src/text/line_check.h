@@ -1,5 +1,5 @@
 // What one line of a sequence says about its own term, checked with the
-// library: the factors are primes (by the probable-prime test), ascending
+// library: the factors are primes (by the strict primality test), ascending
 // and distinct, and multiply to the term, or, on an open line, to a divisor
 // of it.
 #pragma once
@@ -17,7 +17,8 @@ enum class LineEnd { complete, open };
 // allows a product below the term (the last line of a sequence); `end` then
 // tells which it is. A rest written by its digit count must be what is left
 // of the term: of that many digits, composite for C (an open line), a
-// probable prime for P and PRP, which then joins the line's factors.
+// prime (by the strict test as well) for P and PRP, which then joins the
+// line's factors.
 std::string check_line(TermLine& line, bool may_be_open, LineEnd& end);
 
 // For a line whose factors divide its term (as check_line leaves a line it

@@ -265,7 +265,9 @@ TEST(Manuals, EveryProgramsHelpAndManualListTheSameOptions) {
       if (line.rfind("  -", 0) != 0 && line.rfind("      --", 0) != 0) continue;
       const std::size_t gap = line.find("  ", line.find('-'));
       EXPECT_NE(gap, std::string::npos) << line;
-      if (gap != std::string::npos) EXPECT_NE(line.find_first_not_of(' ', gap), std::string::npos) << line;
+      if (gap != std::string::npos) {
+        EXPECT_NE(line.find_first_not_of(' ', gap), std::string::npos) << line;
+      }
       EXPECT_LE(line.size(), 79u) << line;
     }
   }

@@ -677,6 +677,19 @@ TEST_F(Seqgen, ExtendingAFileContinuesItAsIfWrittenInOneRun) {
   EXPECT_EQ(read_file(dir_ / "138.alq"), expected_file(to_one));
 }
 
+TEST_F(Seqgen, ExtendingThroughALinkExtendsTheFileItLeadsTo) {
+  const Sequence whole = compute_sequence(276, 100);
+  ASSERT_EQ(quiet_seqgen({"276", "30"}).status, 0);
+  std::filesystem::create_directory(dir_ / "kept");
+  std::filesystem::rename(dir_ / "276.alq", dir_ / "kept/276.alq");
+  std::filesystem::create_symlink("kept/276.alq", dir_ / "276.alq");
+  RunResult r = quiet_seqgen({"--extend", "276.alq", "100"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, wrote_line("276.alq", whole));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir_ / "276.alq"));
+  EXPECT_EQ(read_file(dir_ / "kept/276.alq"), expected_file(whole));
+}
+
 TEST_F(Seqgen, AFileThatNeedsRepairIsNotExtended) {
   const Sequence s = compute_sequence(276, 60);
   const std::string good = expected_file(s);
@@ -811,6 +824,21 @@ TEST_F(Seqgen, ASquareOfALargePrimeIsFactored) {
   const Sequence s = compute_sequence(start, 3);
 
   RunResult r = quiet_seqgen({start.get_str(), "3"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, wrote_line(start.get_str() + ".alq", s));
+  const std::string bytes = read_file(dir_ / (start.get_str() + ".alq"));
+  EXPECT_EQ(bytes, expected_file(s));
+  expect_audit_clean({{start.get_str() + ".alq", bytes}}, {audit_line(start.get_str(), s)});
+}
+
+TEST_F(Seqgen, ACompositeThatPassesTheRandomBasesIsFactored) {
+  // 6602347 * 13204693 passes primTestP's six bases as every run draws
+  // them; taken for a prime, its sequence reached 1 at term 1.
+  const mpz_class start("87181965214471");
+  const Sequence s = compute_sequence(start, 5);
+  ASSERT_GT(s.terms.size(), 2u);
+
+  RunResult r = quiet_seqgen({start.get_str(), "5"});
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(r.out, wrote_line(start.get_str() + ".alq", s));
   const std::string bytes = read_file(dir_ / (start.get_str() + ".alq"));

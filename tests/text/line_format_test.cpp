@@ -103,6 +103,9 @@ TEST(LineCheck, FactorsAgainstTheirTerm) {
       // 561 = 3 * 11 * 17 passes a Fermat test to base 2; the probable-prime
       // test is not fooled.
       {"0 . 1122 = 2 * 561", false, "factor 561 is not prime", LineEnd::complete},
+      // 6602347 * 13204693 passes primTestP's six bases as every run draws
+      // them, and is not taken for a prime.
+      {"0 . 174363930428942 = 2 * 87181965214471", false, "factor 87181965214471 is not prime", LineEnd::complete},
   };
   for (const Case& c : cases) {
     text::LineEnd end = text::LineEnd::complete;
@@ -154,6 +157,8 @@ TEST(LineCheck, RestWrittenByItsDigitCount) {
        LineEnd::complete, ""},
       {"0 . 276 = 2^2 * 5 * C2", true, "the factors' product does not divide the term", LineEnd::complete, ""},
       {"0 . 276 = 2^3 * 3 * 23 * C1", true, "the factors multiply to more than the term", LineEnd::complete, ""},
+      // A rest that passes primTestP's six bases is composite all the same.
+      {"0 . 174363930428942 = 2 * C14", true, "", LineEnd::open, "2"},
   };
   for (const Case& c : cases) {
     TermLine line = parsed(c.line);

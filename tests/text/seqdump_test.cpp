@@ -4,10 +4,15 @@
 // nothing written), output to a file, and the summary table.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include "support/json_reader.h"
 #include "support/process.h"
@@ -381,6 +386,67 @@ TEST(Seqdump, OutputIsReplacedOnlyByAWholeTextAndNeverIsASequenceFile) {
             "   220     2. sz   3 2^2 * 5 * 11       guide 2^2      class  2          amicable with 284\n");
 }
 
+// -o names what the text is written to: a link's target, a FIFO, a
+// device, the program's own standard output; never a new file in place of
+// a link or a device.
+TEST(Seqdump, OutputGoesWhereItsNameLeads) {
+  ToolDir dir;
+  ASSERT_EQ(dir.run("seqload", {dir.put("a.elf", sample("alq_138.elf"))}).status, 0);
+  const std::string text = canonical("alq_138.elf");
+  std::filesystem::create_directory(dir / "notes");
+  dir.put("notes/old.txt", "old\n");
+  ASSERT_EQ(::chmod((dir / "notes/old.txt").c_str(), 0600), 0);
+  std::filesystem::create_symlink("notes/old.txt", dir / "link.txt");
+  std::filesystem::create_symlink("notes/new.txt", dir / "dangling.txt");
+
+  RunResult r = dir.run("seqdump", {"-o", "link.txt", "138.alq"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.txt"));
+  EXPECT_EQ(read_file(dir / "notes/old.txt"), text);
+  struct stat st;
+  ASSERT_EQ(::stat((dir / "notes/old.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u) << "the target keeps its permissions";
+  r = dir.run("seqdump", {"-o", "dangling.txt", "138.alq"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "dangling.txt"));
+  EXPECT_EQ(read_file(dir / "notes/new.txt"), text);
+  EXPECT_EQ(contents(dir / "notes").size(), 2u) << "no temporary is left";
+
+  // Standard output by its name, a pipe or a regular file, and the null
+  // device: nothing replaces them.
+  r = dir.run("seqdump", {"-o", "/dev/stdout", "138.alq"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, text);
+  testsupport::RunOptions to_file;
+  to_file.cwd = dir.path();
+  to_file.args = {"-o", "/dev/stdout", "138.alq"};
+  to_file.output_file = dir / "out.txt";
+  r = testsupport::run(testsupport::built("seqdump"), to_file);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read_file(dir / "out.txt"), text);
+  r = dir.run("seqdump", {"-o", "/dev/null", "138.alq"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(::stat("/dev/null", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+
+  // A FIFO is written to as a stream, and stays a FIFO.
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  std::string through_fifo;
+  std::thread reader([&] { through_fifo = read_file(dir / "fifo"); });
+  r = dir.run("seqdump", {"-o", "fifo", "138.alq"});
+  // Should seqdump not have opened it, the reader is let go all the same.
+  if (const int fd = ::open((dir / "fifo").c_str(), O_WRONLY | O_NONBLOCK); fd >= 0) ::close(fd);
+  reader.join();
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(through_fifo, text);
+  ASSERT_EQ(::lstat((dir / "fifo").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+  r = dir.run("seqdump", {"-o", "notes", "138.alq"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Couldn't write notes: Is a directory\n");
+}
+
 TEST(Seqdump, SummaryOfADirectory) {
   ToolDir dir;
   std::filesystem::create_directory(dir / "seq");
@@ -580,8 +646,12 @@ TEST(Seqdump, RealSequencesGoRoundAndEachRowSaysWhereItStands) {
     EXPECT_EQ(row["driver"].truth, columns[6] == "yes") << rows[k];
     EXPECT_EQ(row["status"].text, columns[7]) << rows[k];
     const std::string kind = row["kind"].text;
-    if (kind == "ends_at_prime") EXPECT_EQ("ends at prime " + row["with"].text, columns[7]);
-    if (kind == "merged") EXPECT_EQ("merged into " + row["with"].text + " at " + row["at"].text, columns[7]);
+    if (kind == "ends_at_prime") {
+      EXPECT_EQ("ends at prime " + row["with"].text, columns[7]);
+    }
+    if (kind == "merged") {
+      EXPECT_EQ("merged into " + row["with"].text + " at " + row["at"].text, columns[7]);
+    }
   }
 }
 

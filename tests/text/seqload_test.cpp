@@ -129,22 +129,20 @@ TEST(Seqload, DamagedTextsAreRefusedLineByLine) {
          l.insert(l.begin() + 2, "Sequence 138, from the database");
          l.push_back("-- end --");
        },
-       "3: not a line INDEX . TERM = FACTORS\nin.elf:179: not a line INDEX . TERM = FACTORS\n"},
+       "3: not a line INDEX . TERM = FACTORS\n"},
       {"a line ending in '*'", [](auto& l) { l[10] = "10 .   6570 = 2 * 3^2 * 5 *"; },
        "11: the line ends in '*'\n"},
       {"a line ending in '^'", [](auto& l) { l[11] = "11 .   10746 = 2 * 3^"; }, "12: the line ends in '^'\n"},
       {"a line after the prime that ends the sequence", [](auto& l) { l.push_back("177 .   60 = 2^2 * 3 * 5"); },
        "178: the sequence ended at the line before: its term is prime\n"},
       {"a start number of 1", [](auto& l) { l = {"0 .   1 ="}; }, "1: term below 2\n"},
-      // After the first wrong line only the faults of later lines themselves
-      // count: line 6's successor is not checked, line 21's composite is.
+      // The text is refused at its first wrong line; what follows is not read.
       {"a wrong line, then a fault of its own",
        [](auto& l) {
          l[5] = "5 .   1000 = 2^3 * 5^3";
          l[20] = l[20] + " * 4";
        },
-       "6: the term is not sigma(previous) - previous, which is 528\nin.elf:21: factor 4 is not above the factor "
-       "before it\n"},
+       "6: the term is not sigma(previous) - previous, which is 528\n"},
   };
   const std::vector<std::string> clean = lines_of(sample("alq_138.elf"));
   for (const Damage& c : cases) {
@@ -165,9 +163,10 @@ TEST(Seqload, TextsThatAreNoSequenceAtAll) {
       {"", "in.elf:1: no term lines\n"},
       {" \n\r\n\t\n", "in.elf:1: no term lines\n"},
       {std::string("\x01\x00\x07\x01", 4), "in.elf:1: not text (it holds NUL bytes)\n"},
-      {"<!DOCTYPE html>\n<html>\n\n<p>276</p>\n",
-       "in.elf:1: not a line INDEX . TERM = FACTORS\nin.elf:2: not a line INDEX . TERM = FACTORS\n"
-       "in.elf:4: not a line INDEX . TERM = FACTORS\n"},
+      {"<!DOCTYPE html>\n<html>\n\n<p>276</p>\n", "in.elf:1: not a line INDEX . TERM = FACTORS\n"},
+      // A NUL is found where it stands.
+      {"0 .   276 = 2^2 * 3 * 23\n1 .   396 = 2^2 * 3^2 * 11\n" + std::string("\0", 1) + "\n",
+       "in.elf:3: not text (it holds NUL bytes)\n"},
   };
   for (const auto& [bytes, err] : cases) {
     ToolDir dir;

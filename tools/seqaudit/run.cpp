@@ -21,6 +21,7 @@
 #include "host/directory_lock.h"
 #include "host/files.h"
 #include "host/prime_table_file.h"
+#include "host/threads.h"
 #include "host/program.h"
 #include "seqaudit/audit_pool.h"
 #include "seqaudit/commit.h"
@@ -93,6 +94,9 @@ int Run::run() {
     else
       audit_in_groups(dirs);
   } catch (const RunEnded&) {
+    // The lines of the file at which the run ended, logged as far as they
+    // go: they were shown.
+    logs_.write_findings();
     return 1;
   }
   return options_.dry_run && logs_.findings_logged() > 0 ? 2 : 0;
@@ -145,13 +149,19 @@ void Run::enter(Directory& dir) {
 void Run::commit(const host::Directory& dir, const std::string& file, const FileAudit& audited, HeldReport& held,
                  AuditReport& report) {
   const Committed committed = commit_audit(dir, file, audited, held, report, logs_, !options_.dry_run, limit_);
+  // The lines of a file not written back go out now, all in one write.
+  if (!logs_.write_findings()) end_at_unwritable(kCheckLog);
   if (audited.read == FileAudit::Read::skipped) {
     ++tally_.skipped;
-    return;
+  } else {
+    ++tally_.audited;
+    if (audited.outcome->end == WalkEnd::missing_factor) ++tally_.left;
+    if (audited.outcome->write_back() && committed == Committed::as_audited) ++tally_.repaired;
   }
-  ++tally_.audited;
-  if (audited.outcome->end == WalkEnd::missing_factor) ++tally_.left;
-  if (audited.outcome->write_back() && committed == Committed::as_audited) ++tally_.repaired;
+  // Standard output that can no longer be written (a full disk, a pipe
+  // whose reader has gone) ends the run here, once the file whose lines it
+  // was shown is committed whole; main says so.
+  if (std::ferror(stdout) != 0) throw RunEnded{};
 }
 
 void Run::audit_one_at_a_time(std::vector<Directory>& dirs) {
@@ -253,6 +263,8 @@ std::vector<Listed> list_all(const std::vector<const host::Directory*>& handles,
 }  // namespace
 
 void Run::audit_in_groups(std::vector<Directory>& dirs) {
+  // What the threads themselves reserve stays small beside the budget.
+  host::keep_threads_small();
   for (const std::vector<std::size_t>& group : groups_of(dirs, open_directories(options_.jobs))) {
     // Each directory of the group opened and listed now, and entered in
     // its turn, before the first of its files is committed. None for a
