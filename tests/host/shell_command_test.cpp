@@ -79,9 +79,15 @@ TEST(ShellCommand, ItIsEndedWhenItRunsTooLongPrintsTooMuchOrIsStopped) {
         host::run_shell_command(c.command, "", {}, c.seconds, [&] { return stop.load(); }, 1 << 16);
     if (stopper.joinable()) stopper.join();
     EXPECT_EQ(run.end, c.end);
-    if (c.end == End::signalled) EXPECT_EQ(run.status, SIGTERM);
-    if (c.end == End::too_much) EXPECT_GT(run.out.size(), 1u << 16);
-    if (std::string(c.what) == "no shell command at all") EXPECT_EQ(run.status, 127);
+    if (c.end == End::signalled) {
+      EXPECT_EQ(run.status, SIGTERM);
+    }
+    if (c.end == End::too_much) {
+      EXPECT_GT(run.out.size(), 1u << 16);
+    }
+    if (std::string(c.what) == "no shell command at all") {
+      EXPECT_EQ(run.status, 127);
+    }
     if (c.end == End::exited && c.seconds > 0) {
       // The child it left is the test's to end.
       const pid_t left = static_cast<pid_t>(std::stol(run.out));

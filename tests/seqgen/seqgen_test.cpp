@@ -1071,7 +1071,10 @@ std::vector<Rest> composite_rests(const Sequence& s, std::size_t above_digits) {
 
 std::string joined_words(const std::vector<mpz_class>& numbers, const char* between) {
   std::string text;
-  for (const mpz_class& n : numbers) text += (text.empty() ? "" : between) + n.get_str();
+  for (const mpz_class& n : numbers) {
+    if (!text.empty()) text += between;
+    text += n.get_str();
+  }
   return text;
 }
 
