@@ -328,7 +328,7 @@ std::vector<std::string> deal_out(const fs::path& collection, const fs::path& to
 // in each directory; the two take turns at going first, on fresh copies.
 // The ratio is the median of the per-round ratios of the one run's time over
 // the N runs' time. False when a run failed or the one run printed other
-// than the N runs did, one after the other.
+// than the N runs did, one after the other, each after its directory's name.
 bool measure_split(const fs::path& collection, const fs::path& root, const std::vector<unsigned>& ns, long rounds,
                    const std::vector<std::string>& options = {}) {
   std::printf("\n| directories and jobs | -j N over them (s) | N runs at once (s) | ratio | quartiles |"
@@ -360,9 +360,12 @@ bool measure_split(const fs::path& collection, const fs::path& root, const std::
           std::vector<Command> commands;
           for (const std::string& d : dirs) commands.push_back({options, copy / d, root / ("out-" + d + ".txt")});
           apart = run_together(SEQAUDIT, commands);
+          // One run over several directories puts a line with each one's
+          // name before its lines, and a blank line between two.
           std::ofstream joined(root / "apart.txt", std::ios::binary | std::ios::trunc);
-          for (const std::string& d : dirs) {
-            std::ifstream part(root / ("out-" + d + ".txt"), std::ios::binary);
+          for (std::size_t k = 0; k < dirs.size(); ++k) {
+            if (dirs.size() > 1) joined << (k == 0 ? "" : "\n") << dirs[k] << ":\n";
+            std::ifstream part(root / ("out-" + dirs[k] + ".txt"), std::ios::binary);
             if (part.peek() != std::ifstream::traits_type::eof()) joined << part.rdbuf();
           }
         }

@@ -124,8 +124,11 @@ bool walk(checker::SequenceImage& image, const mpz_t start, checker::Report& rep
       if (kind == checker::SequenceImage::Record::factor) {
         mpz_import(z.factor, static_cast<std::size_t>(arith::limb_count(record)), -1, sizeof(arith::word), 0, 0, record + 1);
         if (mpz_divisible_p(z.nn, z.factor)) {
-          // Below 2^16 it is prime: nn has no prime factor below 257.
-          if (record[0] > 2 && !passes_fermat(z, z.factor)) {
+          // Below 2^16 it is prime: nn has no prime factor below 257. Above,
+          // GMP's own Baillie-PSW test (24 repetitions ask for no
+          // Miller-Rabin rounds after it), the work seqaudit's strict test
+          // does.
+          if (record[0] > 2 && mpz_probab_prime_p(z.factor, 24) == 0) {
             found(FindingKind::composite);
             image.remove();
             continue;

@@ -45,6 +45,8 @@ void audit(const std::string& file_name, checker::Logs& logs) {
   bench::to_mpz(start_words, start);
   const bool repaired = gmpaudit::walk(image, start, report);
   mpz_clear(start);
+  // The file's check-log lines in one write, as seqaudit writes them.
+  if (!logs.write_findings()) end_run("\nCouldn't write " + std::string(checker::kCheckLog) + "\n");
   if (repaired && !host::write_file_atomically(file_name, image.bytes(), false))
     end_run("\nCouldn't write " + shown + "\n");
 }

@@ -25,7 +25,7 @@ inline std::string take_option(int& argc, char** argv, const std::string& flag,
   return value;
 }
 
-// The numbers of a comma-separated list ("30,40,50").
+// The numbers of a list such as "25,30".
 inline std::vector<int> numbers_of(const std::string& list) {
   std::vector<int> v;
   std::istringstream in(list);

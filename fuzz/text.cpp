@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "audit/sequence_file.h"
 #include "fuzz_support.h"
 #include "text/sequence_records.h"
 #include "text/sequence_text.h"
@@ -44,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(again.lines.size() == seq.lines.size() && again.open == seq.open, "the written text reads otherwise");
   require(written(again) == text, "the written text is written otherwise");
 
-  std::vector<arith::uint> image;
-  text::sequence_records(seq, true, image);
+  arith::fill_primetable();
+  text::SequenceRecords records;
+  text::sequence_records(seq, checker::audit_size_limit(true), records);
   return 0;
 }

@@ -250,6 +250,10 @@ extern uint pt[kPrimeCount];
 // Fills `pt` from the prime table file, or ends the program with a message.
 void read_primetable();
 
+// Fills `pt` with the primes the library was compiled with, for programs that
+// do not depend on finding a prime table file (only seqaudit must).
+void fill_primetable();
+
 // The prime table file as read_primetable looks for it (in any case), and
 // the bytes of it that hold the table; words after them are ignored.
 inline constexpr const char* kPrimeTableName = "PRIMETAB.BIN";
@@ -322,6 +326,13 @@ int rand16();
 void BigRand(const word* k, word* r);
 // 1 if n (odd, at least 3) is a strong probable prime, 0 if proven composite.
 int primTestP(const word* n);
+// 1 if n (any magnitude) is prime, else 0: proven below 2^64 (the strong
+// tests to the prime bases up to 37), above by the Baillie-PSW test (a
+// strong test to base 2 and a strong Lucas test with Selfridge's
+// parameters), which no composite is known to pass. What decides whether a
+// factor kept in a file or written in a text is prime; primTestP's fixed
+// sequence of bases can be fooled by a composite made for it.
+int is_prime(const word* n);
 
 // The first part of Pollard rho's progress line: "PollardRho: %6.2f  " with
 // the decimal logarithm of the number being split.
@@ -435,7 +446,7 @@ struct FactorWatch {
 
 enum class FactorEnd { complete, out_of_time, stopped };
 
-// Factors nn >= 1 into primes (probable primes, by `primTestP`): a short
+// Factors nn >= 1 into primes (by `is_prime`): a short
 // Pollard rho, then curves of the elliptic-curve method with stage-1 bounds
 // rising from 2000 (2000, 11000, 50000, 250000, 1e6, ...), stage 2 to 100
 // times each, as many curves at each as find a factor of its size (15, 20,

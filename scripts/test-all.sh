@@ -2,7 +2,8 @@
 # Builds everything and runs every test twice: a plain optimised build, and a
 # build with AddressSanitizer and UndefinedBehaviorSanitizer. Between them the
 # benchmarks run once briefly; after them the tests that run on threads of
-# their own (two audits, two runs of seqaudit at once) run built with
+# their own (two audits, two runs of seqaudit at once, curves on two threads,
+# seqgen's jobs) run built with
 # ThreadSanitizer, and each fuzz target for a bounded time. The last line counts the tests of the three builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,13 +28,26 @@ suite() {
 
 passed=0
 
+# The tests of the status page open it in headless Chromium, which a new
+# machine lacks; as root it is installed from Debian's package, otherwise
+# those tests say that they were skipped.
+if ! command -v chromium > /dev/null 2>&1; then
+  if [ "$(id -u)" -eq 0 ] && command -v apt-get > /dev/null 2>&1; then
+    echo "=== installing chromium for the tests of the status page ==="
+    apt-get update
+    DEBIAN_FRONTEND=noninteractive apt-get install -y chromium
+  else
+    echo "chromium is not installed (apt-get install chromium): the status page's browser test is skipped"
+  fi
+fi
+
 suite release "" "" -DCMAKE_BUILD_TYPE=Release
 
 # The benchmarks, built into the optimised tree and each run once briefly to
 # show that they work; no time is judged here.
 echo "=== benchmarks (one brief run each) ==="
 cmake -S . -B build/release -DSEQAUDIT_BENCH=ON
-cmake --build build/release -j "${jobs}" --target bench_arith bench_audit bench_ecm bench_ecm_curves bench_collection bench_text bench_merges bench_seqgen_effort bench_gf2 bench_factor
+cmake --build build/release -j "${jobs}" --target bench_arith bench_audit bench_ecm bench_ecm_curves bench_collection bench_text bench_merges bench_seqgen_effort bench_status_page bench_gf2 bench_factor
 build/release/bench/bench_arith --rounds=5 --batch_ms=1
 build/release/bench/bench_audit --benchmark_min_time=0.01 --rounds=3
 build/release/bench/bench_ecm --benchmark_min_time=0.01
@@ -42,6 +56,7 @@ build/release/bench/bench_collection --files=100 --long=10 --deep=40 --rounds=1
 build/release/bench/bench_text --rounds=1
 build/release/bench/bench_merges --rounds=1 --sequences=200 --terms=700
 build/release/bench/bench_seqgen_effort --digits 20 --rounds 1 --effort 10
+build/release/bench/bench_status_page --files=60 --median=100 --rounds=1
 build/release/bench/bench_gf2 --digits=60 --rounds=1 --threads=4
 build/release/bench/bench_factor --digits 40 --numbers 1
 
@@ -50,9 +65,10 @@ suite sanitize "" "" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSEQAUDIT_SANITIZE=ON
 # Only the tests that run on threads of their own: two audits at once on two
 # threads, two runs of seqaudit at once in one process, curves on two
 # threads, which share the plan of stage 2, the sieve's linear algebra on
-# four threads, and the sieve itself on several.
-suite tsan "test_audit test_seqaudit test_library test_sieve" \
-  "TwoAudits|TwoAtOnce|CurvesOnOtherThreads|OneThreadAndOnFour|DoNotDependOnTheThreads" \
+# four threads, the sieve itself on several, and seqgen extending many
+# files on the threads of its jobs.
+suite tsan "test_audit test_seqaudit test_library test_sieve test_seqgen" \
+  "TwoAudits|TwoAtOnce|CurvesOnOtherThreads|OneThreadAndOnFour|Seqgen.ManyFiles|Seqgen.AStoppedRunOfManyFiles|DoNotDependOnTheThreads" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSEQAUDIT_TSAN=ON
 
 # The fuzz targets (one per fuzz/*.cpp), built with clang's libFuzzer under

@@ -7,22 +7,20 @@
 
 namespace {
 
-const char kUsage[] =
+const char kHead[] =
     "Usage: primegen\n"
     "Writes primetab.bin, the table of the 6542 primes below 65536 that seqaudit\n"
-    "and seqgen read, into the working directory.\n"
-    "\n"
-    "  -h, --help     show this help and exit\n"
-    "      --version  show the version and exit\n";
+    "reads, into the working directory.\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
   host::start_program("primegen");
   arith::set_environment(host::library_environment());
-  const host::CommandLine line = host::standard_command_line(argc, argv, {}, "primegen", kUsage);
+  const std::string usage = host::usage_text(kHead, {});
+  const host::CommandLine line = host::standard_command_line(argc, argv, {}, "primegen", usage);
   if (!line.operands.empty())
-    host::refuse_command_line("primegen", "unexpected argument '" + line.operands[0] + "'", kUsage);
+    host::refuse_command_line("primegen", "unexpected argument '" + line.operands[0] + "'", usage);
   arith::generate_primetable(arith::kPrimeCount);
   return host::checked_exit_status(0);
 }

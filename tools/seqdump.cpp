@@ -1,14 +1,21 @@
 // seqdump [-o FILE] FILE...: sequence files as text, one line a term
 // ("INDEX . TERM = FACTORS"), as far as the audit's walk reaches and on while
 // a term factors completely without a record.
-// seqdump --summary [--tsv] [-o FILE] DIR|FILE...: one row per sequence
-// about its last term, and which sequence of the table it runs into.
+// seqdump --summary [--tsv | --json] [-o FILE] DIR|FILE...: one row per
+// sequence about its last term and where the sequence stands, in numerical
+// order of the starts.
+// seqdump --svg [-o FILE] FILE [DIR|FILE...]: the graph of the first
+// sequence, its merge looked for among the others.
+// seqdump --html [-o FILE] DIR|FILE...: the table as a page, with the graph
+// of every sequence.
 // It only reads: no sequence file, log or run log is ever written.
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,43 +30,69 @@
 #include "host/library_environment.h"
 #include "host/program.h"
 #include "text/dump.h"
+#include "text/sequence_graph.h"
+#include "text/status_page.h"
 #include "text/summary.h"
+#include "text/svg_graph.h"
 
 namespace {
 
-const char kUsage[] =
+const char kHead[] =
     "Usage: seqdump [-o FILE] [--no-size-limit] FILE.alq...\n"
-    "       seqdump --summary [--tsv] [-o FILE] [--no-size-limit] DIR|FILE.alq...\n"
+    "       seqdump --summary [--tsv | --json] [-o FILE] [--no-size-limit] DIR|FILE.alq...\n"
+    "       seqdump --svg [-o FILE] [--no-size-limit] FILE.alq [DIR|FILE.alq...]\n"
+    "       seqdump --html [-o FILE] [--no-size-limit] DIR|FILE.alq...\n"
     "Writes each sequence file as text, one line INDEX . TERM = FACTORS a term,\n"
-    "or with --summary one row per sequence about its last term; to standard\n"
-    "output, or to FILE, which is replaced whole, and only when every file was\n"
-    "dumped whole; FILE is never a sequence file. A file of 64000 bytes or more\n"
-    "is read only with --no-size-limit, as seqaudit reads it.\n";
+    "or with --summary one row per sequence about its last term and where the\n"
+    "sequence stands, in numerical order of the starts; with --svg the graph of\n"
+    "the first file (the others the table it may run into), with --html the\n"
+    "table as a web page with the graph of every sequence.\n";
+
+const std::vector<host::OptionRule> kOptions = {
+    {'o', "output", host::OptionRule::Value::required, "FILE",
+     "write to FILE, only when every file was dumped whole"},
+    {'\0', "summary", host::OptionRule::Value::none, nullptr, "one row per sequence instead of the texts"},
+    {'\0', "tsv", host::OptionRule::Value::none, nullptr, "with --summary, tab-separated values"},
+    {'\0', "json", host::OptionRule::Value::none, nullptr, "with --summary, one JSON object per sequence"},
+    {'\0', "svg", host::OptionRule::Value::none, nullptr, "the graph of the first file, as SVG"},
+    {'\0', "html", host::OptionRule::Value::none, nullptr, "the table as a web page with each graph"},
+    {'\0', "no-size-limit", host::OptionRule::Value::none, nullptr,
+     "read files of 64000 bytes or more, as seqaudit does"},
+};
+
+const std::string& usage() {
+  static const std::string text = host::usage_text(kHead, kOptions);
+  return text;
+}
+
+enum class Mode { text, summary, svg, html };
 
 struct Options {
-  bool summary = false;
+  Mode mode = Mode::text;
   bool tsv = false;
+  bool json = false;
   std::size_t size_limit = 0;
   std::string output;
   std::vector<std::string> operands;
 };
 
 Options parse_options(int argc, char** argv) {
-  const host::CommandLine line =
-      host::standard_command_line(argc, argv,
-                                  {{'\0', "summary", host::OptionRule::Value::none},
-                                   {'\0', "tsv", host::OptionRule::Value::none},
-                                   {'o', "output", host::OptionRule::Value::required},
-                                   {'\0', "no-size-limit", host::OptionRule::Value::none}},
-                                  "seqdump", kUsage);
+  const host::CommandLine line = host::standard_command_line(argc, argv, kOptions, "seqdump", usage());
   Options o;
-  o.summary = line.has("summary");
+  if (line.has("summary") + line.has("svg") + line.has("html") > 1)
+    host::refuse_command_line("seqdump", "--summary, --svg and --html exclude each other", usage());
+  if (line.has("summary")) o.mode = Mode::summary;
+  if (line.has("svg")) o.mode = Mode::svg;
+  if (line.has("html")) o.mode = Mode::html;
   o.tsv = line.has("tsv");
+  o.json = line.has("json");
   o.size_limit = checker::audit_size_limit(line.has("no-size-limit"));
   if (const host::GivenOption* out = line.last("output")) o.output = *out->value;
   o.operands = line.operands;
-  if (o.operands.empty()) host::refuse_command_line("seqdump", "no sequence file named", kUsage);
-  if (o.tsv && !o.summary) host::refuse_command_line("seqdump", "--tsv goes with --summary", kUsage);
+  if (o.operands.empty()) host::refuse_command_line("seqdump", "no sequence file named", usage());
+  if (o.tsv && o.mode != Mode::summary) host::refuse_command_line("seqdump", "--tsv goes with --summary", usage());
+  if (o.json && o.mode != Mode::summary) host::refuse_command_line("seqdump", "--json goes with --summary", usage());
+  if (o.tsv && o.json) host::refuse_command_line("seqdump", "--tsv and --json exclude each other", usage());
   return o;
 }
 
@@ -84,15 +117,18 @@ struct Sequence {
 // Dumps one file; false (after its message) when it could not be read.
 bool dump_file(const std::string& path, std::size_t size_limit, Sequence& seq) {
   const std::string shown = checker::printable_name(path);
+  host::now_reading(shown);
   const std::string name = checker::base_name(file_part(path));
   if (!checker::start_number(name, seq.start.get())) {
     std::fprintf(stderr, "%s: not a start number\n", shown.c_str());
     return false;
   }
   checker::SequenceImage image;
+  errno = 0;
   switch (image.load(path, size_limit)) {
     case checker::SequenceImage::Load::cannot_open:
-      std::fprintf(stderr, "Couldn't open %s\n", shown.c_str());
+      std::fprintf(stderr, "Couldn't open %s: %s\n", shown.c_str(),
+                   errno != 0 ? std::strerror(errno) : "not a regular file");
       return false;
     case checker::SequenceImage::Load::too_large: {
       const std::string why = checker::too_large_text(shown, size_limit, "dump");
@@ -124,50 +160,135 @@ std::vector<std::string> files_of(const std::vector<std::string>& operands) {
   return files;
 }
 
-}  // namespace
+// The sequences of a table: a row each, and with `graphs` a graph each, in
+// the order of the files.
+struct Table {
+  std::vector<text::SummaryRow> rows;
+  std::vector<text::SequenceGraph> graphs;
+  std::vector<std::size_t> from_file;  // of each row, its place among the files
+  bool all_right = true;  // every file read, and none needs repair
+  bool whole = true;      // every file read
+};
 
-int main(int argc, char** argv) {
-  host::start_program("seqdump");
+Table table_of(const std::vector<std::string>& files, std::size_t size_limit, bool graphs) {
+  Table t;
+  text::MergeSearch merges;
+  for (std::size_t f = 0; f < files.size(); ++f) {
+    Sequence seq;
+    if (!dump_file(files[f], size_limit, seq)) {
+      t.all_right = false;
+      t.whole = false;
+      continue;
+    }
+    t.all_right = t.all_right && seq.dump.repair_at < 0;
+    t.from_file.push_back(f);
+    t.rows.push_back(text::summary_row(seq.start.get(), seq.dump));
+    merges.add(seq.start.get(), seq.dump.lines);
+    if (graphs) t.graphs.push_back(text::sequence_graph(t.rows.back().start, seq.dump));
+  }
+  text::note_merges(merges, t.rows);
+  for (std::size_t i = 0; i < t.graphs.size(); ++i) text::mark_status(t.graphs[i], t.rows[i].status);
+  return t;
+}
+
+bool write_texts(const Options& o, std::string& out, bool& whole) {
+  bool all_right = true;
+  for (const std::string& path : o.operands) {
+    Sequence seq;
+    if (!dump_file(path, o.size_limit, seq)) {
+      all_right = false;
+      whole = false;
+      continue;
+    }
+    all_right = all_right && seq.dump.repair_at < 0;
+    whole = whole && !seq.dump.faulty;
+    for (const text::TermLine& line : seq.dump.lines) out += text::format_term_line(line);
+  }
+  return all_right;
+}
+
+bool write_summary(const Options& o, std::string& out, bool& whole) {
+  Table t = table_of(files_of(o.operands), o.size_limit, false);
+  text::order_by_start(t.rows);
+  out = o.tsv ? text::format_tsv(t.rows) : o.json ? text::format_json(t.rows) : text::format_table(t.rows);
+  whole = t.whole;
+  return t.all_right;
+}
+
+// The graph of the first operand, which must be a file; the others are the
+// table it may run into.
+bool write_svg(const Options& o, std::string& out, bool& whole) {
+  std::vector<std::string> files = {o.operands[0]};
+  const std::vector<std::string> others = files_of({o.operands.begin() + 1, o.operands.end()});
+  files.insert(files.end(), others.begin(), others.end());
+  const Table t = table_of(files, o.size_limit, true);
+  whole = t.whole;
+  if (t.from_file.empty() || t.from_file[0] != 0) {
+    whole = false;
+    return false;
+  }
+  out = text::svg_graph(t.graphs[0]);
+  return t.all_right;
+}
+
+std::string now_utc() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M UTC", &utc);
+  return text;
+}
+
+bool write_html(const Options& o, std::string& out, bool& whole) {
+  Table t = table_of(files_of(o.operands), o.size_limit, true);
+  text::order_by_start(t.rows);
+  out = text::status_page(t.rows, t.graphs, now_utc());
+  whole = t.whole;
+  return t.all_right;
+}
+
+int dump(int argc, char** argv) {
   arith::set_environment(host::library_environment());
   const Options o = parse_options(argc, argv);
   if (!o.output.empty() && names_sequence_file(o.output))
     host::refuse_command_line("seqdump", "-o " + checker::printable_name(o.output) +
                                              " names a sequence file; seqdump never writes over one",
-                              kUsage);
-  arith::read_primetable();
+                              usage());
+  arith::fill_primetable();
 
-  bool all_right = true;
   std::string out;
-  std::vector<text::SummaryRow> rows;
-  text::MergeSearch merges;
-  for (const std::string& path : o.summary ? files_of(o.operands) : o.operands) {
-    Sequence seq;
-    if (!dump_file(path, o.size_limit, seq)) {
-      all_right = false;
-      continue;
-    }
-    all_right = all_right && !seq.dump.faulty;
-    if (o.summary) {
-      if (seq.dump.lines.empty()) continue;
-      rows.push_back(text::summary_row(text::decimal(seq.start.get()), seq.dump.lines.back()));
-      merges.add(seq.start.get(), seq.dump.lines);
-      continue;
-    }
-    for (const text::TermLine& line : seq.dump.lines) out += text::format_term_line(line);
-  }
-  if (o.summary) {
-    text::note_merges(merges, rows);
-    out = o.tsv ? text::format_tsv(rows) : text::format_table(rows);
+  // Every file is in the output as it is: read, and for a text not cut
+  // short by a fault (a row of the table says what is wrong in its status).
+  bool whole = true;
+  bool all_right = false;
+  switch (o.mode) {
+    case Mode::text: all_right = write_texts(o, out, whole); break;
+    case Mode::summary: all_right = write_summary(o, out, whole); break;
+    case Mode::svg: all_right = write_svg(o, out, whole); break;
+    case Mode::html: all_right = write_html(o, out, whole); break;
   }
 
   if (o.output.empty()) {
     std::fputs(out.c_str(), stdout);
-  } else if (!all_right) {
+  } else if (!whole) {
     // A part of the text in place of a whole one would pass for all of it.
     std::fprintf(stderr, "%s is left as it was: not every file could be dumped whole\n", o.output.c_str());
-  } else if (!host::write_file_atomically(o.output, out, false)) {
+  } else if (!host::write_named_file(o.output, out)) {
     std::fprintf(stderr, "Couldn't write %s: %s\n", o.output.c_str(), std::strerror(errno));
     return 1;
   }
   return host::checked_exit_status(all_right ? 0 : 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  host::start_program("seqdump");
+  try {
+    return dump(argc, argv);
+  } catch (const std::bad_alloc&) {
+    // The text is written only once it is whole: nothing of it is out.
+    return host::out_of_memory_status();
+  }
 }

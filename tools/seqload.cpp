@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "host/command_line.h"
 #include "host/files.h"
 #include "host/library_environment.h"
+#include "host/line_reader.h"
 #include "host/pause_point.h"
 #include "host/program.h"
 #include "text/file_agreement.h"
@@ -30,18 +32,28 @@
 
 namespace {
 
-// Far more than the text of any sequence whose file seqaudit reads.
-constexpr std::size_t kMaxTextBytes = 64 << 20;
+using text::kMaxTextBytes;
 
-const char kUsage[] =
+const char kHead[] =
     "Usage: seqload [-C DIR] [--force | --update] [--no-size-limit] FILE...\n"
-    "Verifies each text of lines INDEX . TERM = FACTORS and writes it as the\n"
-    "sequence file START.alq (START the term of line 0) in the working directory,\n"
-    "or in DIR. An existing file is replaced only with --force, and only while it\n"
-    "holds what it held when seqload started, or with --update when the text\n"
-    "agrees with it on every term it covers and goes further. A file of 64000\n"
-    "bytes or more, which seqaudit reads only with --no-size-limit, is written\n"
-    "only with --no-size-limit too (up to 64 MiB).\n";
+    "Verifies each text of lines INDEX . TERM = FACTORS and writes its complete\n"
+    "terms as the sequence file START.alq (START the term of line 0) in the\n"
+    "working directory, or in DIR; an open last term is left out, and said.\n";
+
+const std::vector<host::OptionRule> kOptions = {
+    {'C', "directory", host::OptionRule::Value::required, "DIR", "write the sequence files into DIR"},
+    {'\0', "force", host::OptionRule::Value::none, nullptr,
+     "replace an existing file still as it was at start"},
+    {'\0', "update", host::OptionRule::Value::none, nullptr,
+     "replace an existing file by a text that goes further"},
+    {'\0', "no-size-limit", host::OptionRule::Value::none, nullptr,
+     "write files of 64000 bytes or more (below 64 MiB)"},
+};
+
+const std::string& usage() {
+  static const std::string text = host::usage_text(kHead, kOptions);
+  return text;
+}
 
 struct Options {
   std::string dir = ".";
@@ -52,21 +64,15 @@ struct Options {
 };
 
 Options parse_options(int argc, char** argv) {
-  const host::CommandLine line =
-      host::standard_command_line(argc, argv,
-                                  {{'C', "directory", host::OptionRule::Value::required},
-                                   {'\0', "force", host::OptionRule::Value::none},
-                                   {'\0', "update", host::OptionRule::Value::none},
-                                   {'\0', "no-size-limit", host::OptionRule::Value::none}},
-                                  "seqload", kUsage);
+  const host::CommandLine line = host::standard_command_line(argc, argv, kOptions, "seqload", usage());
   Options o;
   if (const host::GivenOption* d = line.last("directory")) o.dir = *d->value;
   o.force = line.has("force");
   o.update = line.has("update");
-  if (o.force && o.update) host::refuse_command_line("seqload", "--force and --update exclude each other", kUsage);
+  if (o.force && o.update) host::refuse_command_line("seqload", "--force and --update exclude each other", usage());
   o.size_limit = !line.has("no-size-limit");
   o.files = line.operands;
-  if (o.files.empty()) host::refuse_command_line("seqload", "no text named", kUsage);
+  if (o.files.empty()) host::refuse_command_line("seqload", "no text named", usage());
   return o;
 }
 
@@ -140,10 +146,10 @@ struct Run {
 // turn comes.
 void remember_files(const Options& o, Run& run) {
   for (const std::string& file : o.files) {
-    std::string bytes;
+    host::LineReader reader;
     text::Number start;
-    if (host::read_regular_file(file, kMaxTextBytes, bytes, true) != host::ReadResult::ok ||
-        !text::first_term(bytes, start))
+    if (reader.open(file, kMaxTextBytes) != host::LineReader::Open::ok ||
+        !text::first_term([&](std::string& line) { return reader.next(line); }, start))
       continue;
     const std::string path = sequence_path(start.get(), o);
     if (run.at_start.count(path) == 0) run.at_start.emplace(path, held_at_start(path));
@@ -193,12 +199,14 @@ bool write_sequence_file(const std::string& file, const std::string& path, const
   return replaced(result, file, path);
 }
 
-// "301 terms, the last one open": what the file of `seq` holds.
-std::string extent(const text::SequenceText& seq) {
-  const std::size_t terms = seq.lines.size();
+// "250 terms; term 250 is open (C98)": what the file of `seq` holds, and
+// the open term of the text that it leaves out.
+std::string extent(const text::SequenceText& seq, const text::SequenceRecords& records) {
+  const std::size_t terms = records.terms;
   std::string s = std::to_string(terms) + (terms == 1 ? " term" : " terms");
-  if (seq.open) s += ", the last one open";
   if (seq.cycle_at >= 0) s += ", a cycle from term " + std::to_string(seq.cycle_at);
+  if (records.open)
+    s += "; term " + std::to_string(records.last.index) + " is open (" + records.last.rest.token + ")";
   return s;
 }
 
@@ -208,7 +216,8 @@ enum class Taken { written, covered_already, refused };
 // The existing file at `path` replaced by the text's `bytes` when the text
 // agrees with it and goes further; said in one line either way.
 Taken update(const std::string& file, const std::string& path, const text::SequenceText& seq,
-            const std::string& bytes, std::size_t size_limit) {
+            const text::SequenceRecords& records, std::size_t size_limit) {
+  const std::string bytes = checker::image_bytes(records.image);
   std::string old;
   switch (host::read_regular_file(path, size_limit, old)) {
     case host::ReadResult::cannot_open:
@@ -221,9 +230,6 @@ Taken update(const std::string& file, const std::string& path, const text::Seque
     case host::ReadResult::ok:
       break;
   }
-  static bool table_read = false;
-  if (!table_read) arith::read_primetable();
-  table_read = true;
   const text::Agreement a = text::compare_with_file(seq, old);
   const int last = seq.lines.back().index;
   if (a.standing == text::Standing::disagrees) {
@@ -239,26 +245,34 @@ Taken update(const std::string& file, const std::string& path, const text::Seque
     return Taken::covered_already;
   }
   if (!replaced(host::replace_if_unchanged(path, old, bytes), file, path)) return Taken::refused;
-  std::printf("Updated %s: %s (it covered term %d)\n", path.c_str(), extent(seq).c_str(), a.term);
+  std::printf("Updated %s: %s (it covered term %d)\n", path.c_str(), extent(seq, records).c_str(), a.term);
   return Taken::written;
 }
 
 // Loads one text; false (after its messages) when it is not taken: a text
 // that does not check, or a file not written or replaced as it should be.
 bool load(const std::string& file, const Options& o, Run& run) {
-  std::string bytes;
-  switch (host::read_regular_file(file, kMaxTextBytes, bytes, true)) {
-    case host::ReadResult::cannot_open:
+  host::LineReader reader;
+  switch (reader.open(file, kMaxTextBytes)) {
+    case host::LineReader::Open::cannot_open:
       std::fprintf(stderr, "%s: cannot be read: %s\n", file.c_str(),
                    errno != 0 ? std::strerror(errno) : "not a regular file");
       return false;
-    case host::ReadResult::too_large:
+    case host::LineReader::Open::too_large:
       std::fprintf(stderr, "%s: too large for the text of a sequence\n", file.c_str());
       return false;
-    case host::ReadResult::ok:
+    case host::LineReader::Open::ok:
       break;
   }
-  const text::SequenceText seq = text::read_sequence_text(bytes);
+  // Read as a stream, and only as far as its first wrong line.
+  const text::SequenceText seq = text::read_sequence_text([&](std::string& line) { return reader.next(line); });
+  if (reader.failed()) {
+    if (reader.error() == 0)
+      std::fprintf(stderr, "%s: too large for the text of a sequence\n", file.c_str());
+    else
+      std::fprintf(stderr, "%s: cannot be read: %s\n", file.c_str(), std::strerror(reader.error()));
+    return false;
+  }
   for (const text::Problem& p : seq.problems) complain(file, p.line, p.what);
   if (!seq.problems.empty()) return false;
   if (seq.lines_read > seq.lines.size()) {
@@ -266,8 +280,8 @@ bool load(const std::string& file, const Options& o, Run& run) {
                 file.c_str(), seq.lines_read, seq.cycle_at, seq.cycle_at, seq.cycle_of);
   }
 
-  std::vector<arith::uint> image;
-  const std::string refused = text::sequence_records(seq, checker::audit_size_limit(!o.size_limit), image);
+  text::SequenceRecords made;
+  const std::string refused = text::sequence_records(seq, checker::audit_size_limit(!o.size_limit), made);
   const std::string name = text::decimal(seq.lines[0].term.get()) + ".alq";
   if (!refused.empty()) {
     std::fprintf(stderr, "%s: %s not written: %s\n", file.c_str(), name.c_str(), refused.c_str());
@@ -279,10 +293,10 @@ bool load(const std::string& file, const Options& o, Run& run) {
                  first->second.c_str());
     return false;
   }
-  const std::string records = checker::image_bytes(image);
+  const std::string records = checker::image_bytes(made.image);
   struct stat st;
   if (o.update && ::lstat(path.c_str(), &st) == 0) {
-    switch (update(file, path, seq, records, checker::audit_size_limit(!o.size_limit))) {
+    switch (update(file, path, seq, made, checker::audit_size_limit(!o.size_limit))) {
       case Taken::written:
         break;
       case Taken::covered_already:
@@ -292,7 +306,7 @@ bool load(const std::string& file, const Options& o, Run& run) {
     }
   } else {
     if (!write_sequence_file(file, path, records, o, run)) return false;
-    std::printf("Wrote %s: %s\n", path.c_str(), extent(seq).c_str());
+    std::printf("Wrote %s: %s\n", path.c_str(), extent(seq, made).c_str());
   }
   run.written_from.emplace(path, file);
   return true;
@@ -304,12 +318,20 @@ int main(int argc, char** argv) {
   host::start_program("seqload");
   arith::set_environment(host::library_environment());
   const Options o = parse_options(argc, argv);
+  arith::fill_primetable();
   Run run;
   if (o.force) remember_files(o, run);
   bool all = true;
   for (const std::string& file : o.files) {
     errno = 0;
-    all = load(file, o, run) && all;
+    host::now_reading(file);
+    try {
+      all = load(file, o, run) && all;
+    } catch (const std::bad_alloc&) {
+      // Nothing is written before a text is verified whole, and a file is
+      // only ever replaced whole: the run ends with every file as it was.
+      return host::out_of_memory_status();
+    }
   }
   return host::checked_exit_status(all ? 0 : 1);
 }

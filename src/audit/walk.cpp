@@ -26,8 +26,8 @@ class Walker {
   // to the term's factor list.
   void small_primes();
   void stored_records();
-  // Whether factor_, which divides nn, passes for a prime.
-  bool probably_prime_divisor() const;
+  // Whether factor_, which divides nn, is prime.
+  bool prime_divisor() const;
   // False when a composite part without a factor below 65536 is left.
   bool trial_division();
   void last_factor();
@@ -72,10 +72,12 @@ void Walker::small_primes() {
   for (int i = first; i < c_; ++i) origin_[i] = FactorOrigin::small_prime;
 }
 
-bool Walker::probably_prime_divisor() const {
+bool Walker::prime_divisor() const {
   // nn has no prime factor below 257, so a composite divisor of it is at
-  // least 257^2: one of a single limb is prime, and is not tested.
-  return factor_[0] == 2 || primtest_Fermat(factor_) != 0;
+  // least 257^2: one of a single limb is prime, and is not tested. The
+  // others by the strict test: a composite passing a weaker one could be
+  // made, stored, and taken for a prime.
+  return factor_[0] == 2 || arith::is_prime(factor_) != 0;
 }
 
 void Walker::stored_records() {
@@ -89,7 +91,7 @@ void Walker::stored_records() {
     if (record == SequenceImage::Record::factor) {
       arith::udiv(nn_, factor_, qh_, rh_);
       if (arith::is_zero(rh_)) {
-        if (probably_prime_divisor()) {
+        if (prime_divisor()) {
           add_factor(FactorOrigin::stored, qh_);
         } else {
           // Taken as a prime it would make every later term wrong; once it

@@ -1,7 +1,9 @@
 #include "host/command_line.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "host/fatal.h"
 
@@ -37,8 +39,30 @@ bool same_option(const OptionRule& rule, const char* name) {
   return rule.short_name != '\0' && name[0] == rule.short_name && name[1] == '\0';
 }
 
-constexpr OptionRule kHelp{'h', "help", OptionRule::Value::none};
-constexpr OptionRule kVersion{'\0', "version", OptionRule::Value::none};
+constexpr OptionRule kHelp{'h', "help", OptionRule::Value::none, nullptr, "show this help and exit"};
+constexpr OptionRule kVersion{'\0', "version", OptionRule::Value::none, nullptr, "show the version and exit"};
+
+// "  -o, --output=FILE", "      --summary", "  -j, --jobs[=N]".
+std::string option_names(const OptionRule& rule) {
+  std::string s = "  ";
+  s += rule.short_name != '\0' ? std::string("-") + rule.short_name : "  ";
+  if (rule.long_name != nullptr) {
+    s += rule.short_name != '\0' ? ", --" : "  --";
+    s += rule.long_name;
+  }
+  const std::string value = rule.value_name != nullptr ? rule.value_name : "VALUE";
+  switch (rule.value) {
+    case OptionRule::Value::none:
+      break;
+    case OptionRule::Value::required:
+      s += (rule.long_name != nullptr ? "=" : " ") + value;
+      break;
+    case OptionRule::Value::optional_count:
+      s += "[=" + value + "]";
+      break;
+  }
+  return s;
+}
 
 }  // namespace
 
@@ -130,20 +154,34 @@ std::optional<CommandLine> parse_command_line(int argc, const char* const* argv,
   return line;
 }
 
-void refuse_command_line(const char* program, const std::string& error, const char* usage) {
-  std::fprintf(stderr, "%s: %s\n%s", program, error.c_str(), usage);
+std::string usage_text(const char* head, const std::vector<OptionRule>& rules) {
+  std::vector<OptionRule> all = rules;
+  all.push_back(kHelp);
+  all.push_back(kVersion);
+  std::size_t width = 0;
+  for (const OptionRule& rule : all) width = std::max(width, option_names(rule).size());
+  std::string s = std::string(head) + "\n";
+  for (const OptionRule& rule : all) {
+    const std::string names = option_names(rule);
+    s += names + std::string(width + 2 - names.size(), ' ') + (rule.help != nullptr ? rule.help : "") + "\n";
+  }
+  return s;
+}
+
+void refuse_command_line(const char* program, const std::string& error, const std::string& usage) {
+  std::fprintf(stderr, "%s: %s\n%s", program, error.c_str(), usage.c_str());
   fatal_exit(1);
 }
 
 CommandLine standard_command_line(int argc, const char* const* argv, std::vector<OptionRule> rules,
-                                  const char* program, const char* usage) {
+                                  const char* program, const std::string& usage) {
   rules.push_back(kHelp);
   rules.push_back(kVersion);
   std::string error;
   std::optional<CommandLine> line = parse_command_line(argc, argv, rules, error);
   if (!line) refuse_command_line(program, error, usage);
   if (line->has("help")) {
-    std::fputs(usage, stdout);
+    std::fputs(usage.c_str(), stdout);
     fatal_exit(0);
   }
   if (line->has("version")) {
@@ -151,6 +189,25 @@ CommandLine standard_command_line(int argc, const char* const* argv, std::vector
     fatal_exit(0);
   }
   return *line;
+}
+
+}  // namespace host
+
+namespace host {
+
+unsigned jobs_option(const CommandLine& line, unsigned max, const char* program, const std::string& usage) {
+  const GivenOption* jobs = line.last("jobs");
+  if (jobs == nullptr) return 1;
+  if (jobs->value) {
+    const std::optional<unsigned> n = parse_count(*jobs->value, max);
+    if (!n)
+      refuse_command_line(program,
+                          "the number of jobs must be 0 to " + std::to_string(max) + ", not '" + *jobs->value + "'",
+                          usage);
+    if (*n > 0) return *n;
+  }
+  const unsigned processors = std::thread::hardware_concurrency();
+  return processors == 0 ? 1 : processors < max ? processors : max;
 }
 
 }  // namespace host

@@ -23,6 +23,10 @@ struct OptionRule {
   char short_name;        // '\0' when there is none
   const char* long_name;  // without the dashes; nullptr when there is none
   Value value;
+  // What --help says of the option: the name of its value ("FILE") and one
+  // line on what it does.
+  const char* value_name = nullptr;
+  const char* help = nullptr;
 };
 
 struct GivenOption {
@@ -49,11 +53,18 @@ std::optional<CommandLine> parse_command_line(int argc, const char* const* argv,
 // A count written as decimal digits, at most `max`; nullopt otherwise.
 std::optional<unsigned> parse_count(const std::string& text, unsigned max);
 
+// A program's usage: `head` (its synopsis and what it does, each line ending
+// in "\n"), a blank line, and one line for each option of `rules` and for
+// -h, --help and --version, the options' names in one column and what they
+// do in the next:
+//   "  -o, --output=FILE  write to FILE instead of standard output"
+std::string usage_text(const char* head, const std::vector<OptionRule>& rules);
+
 // The usual ends of a program's command-line handling: the usage on
 // standard output with status 0 for -h and --help; "PROGRAM VERSION" on
 // standard output with status 0 for --version; for a bad command line
 // "PROGRAM: ERROR" and the usage on standard error with status 1.
-[[noreturn]] void refuse_command_line(const char* program, const std::string& error, const char* usage);
+[[noreturn]] void refuse_command_line(const char* program, const std::string& error, const std::string& usage);
 
 // Parses with the options every program takes (-h, --help, --version)
 // added to `rules`, the program's own options, and handles those: a bad
@@ -61,6 +72,12 @@ std::optional<unsigned> parse_count(const std::string& text, unsigned max);
 // command line is returned; a program that takes no operands refuses any
 // with refuse_command_line.
 CommandLine standard_command_line(int argc, const char* const* argv, std::vector<OptionRule> rules,
-                                  const char* program, const char* usage);
+                                  const char* program, const std::string& usage);
+
+// The jobs that -j or --jobs (an optional_count named "jobs") asks for: N,
+// or one per processor when N is 0 or left out, at most `max`; 1 when the
+// option is not given. A value that is no count up to `max` is refused as
+// refuse_command_line refuses.
+unsigned jobs_option(const CommandLine& line, unsigned max, const char* program, const std::string& usage);
 
 }  // namespace host

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <string_view>
 
 #include "host/pause_point.h"
 
@@ -192,21 +193,25 @@ bool regular_files_at(const Directory& dir, const std::string& path, std::vector
   return errno == 0;
 }
 
+// The entry `name` of the directory `dfd` removed if it is a temporary no
+// writer holds.
+void remove_if_abandoned(int dfd, const char* name) {
+  if (std::string_view(name).rfind(kTemporaryPrefix, 0) != 0) return;
+  Descriptor fd(::openat(dfd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat st;
+  if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  // Unlocked, its writer has died; the name goes while the lock is ours,
+  // so no writer can take the file up again meanwhile.
+  if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) ::unlinkat(dfd, name, 0);
+}
+
 // remove_abandoned_temporaries's work in the directory at `path` relative
 // to `dir`.
 void remove_abandoned_temporaries_at(const Directory& dir, const std::string& path) {
   DirectoryStream d(dir, path);
   if (d.get() == nullptr) return;
   int dfd = ::dirfd(d.get());
-  while (struct dirent* e = ::readdir(d.get())) {
-    if (std::string(e->d_name).rfind(kTemporaryPrefix, 0) != 0) continue;
-    Descriptor fd(::openat(dfd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    struct stat st;
-    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    // Unlocked, its writer has died; the name goes while the lock is ours,
-    // so no writer can take the file up again meanwhile.
-    if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) ::unlinkat(dfd, e->d_name, 0);
-  }
+  while (struct dirent* e = ::readdir(d.get())) remove_if_abandoned(dfd, e->d_name);
 }
 
 }  // namespace
@@ -262,6 +267,11 @@ std::string directory_of(const std::string& path) {
   return path.substr(0, slash);
 }
 
+bool path_exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
 bool directory_writable(const std::string& dir) { return directory_writable(Directory::working(), dir); }
 
 // As access() asks: for the real user, links followed.
@@ -281,6 +291,25 @@ ReadResult read_regular_file(const Directory& dir, const std::string& path, std:
   if (fd.get() < 0) return ReadResult::cannot_open;
   struct stat st;
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return ReadResult::cannot_open;
+  // The size fstat tells is the file as it stood a moment ago, as good a
+  // moment to read it at as any: an empty one is not read at all, any other
+  // in one read of a byte more than it holds, which comes back short at its
+  // end. Only a file that changed size meanwhile, or one at the limit, is
+  // read on in chunks. Most sequence files are a few hundred bytes, and in a
+  // directory of them these reads were a fifth of the audit's system calls.
+  const std::size_t expected = static_cast<std::size_t>(std::max<off_t>(st.st_size, 0));
+  if (expected == 0 && limit > 0) return ReadResult::ok;
+  const std::size_t first = std::min(expected + 1, limit);
+  bytes.resize(first);
+  ssize_t got;
+  do got = ::read(fd.get(), bytes.data(), first);
+  while (got < 0 && errno == EINTR);
+  if (got < 0) {
+    bytes.clear();
+    return ReadResult::cannot_open;
+  }
+  bytes.resize(static_cast<std::size_t>(got));
+  if ((bytes.size() == expected && expected < limit) || got == 0) return ReadResult::ok;
   char chunk[8192];
   while (bytes.size() < limit) {
     std::size_t want = std::min(sizeof chunk, limit - bytes.size());
@@ -389,6 +418,57 @@ bool write_file_atomically(const Directory& dir, const std::string& path, const 
   return write_and_publish(dir, path, bytes, create_new, old, {});
 }
 
+std::string link_target(const std::string& path) {
+  std::string at = path;
+  // As many links as the kernel follows in one name before it gives up.
+  for (int hops = 0; hops < 40; ++hops) {
+    char target[PATH_MAX];
+    const ssize_t k = ::readlink(at.c_str(), target, sizeof target - 1);
+    if (k < 0) return at;  // no link (or none that can be read): the name itself
+    const std::string to(target, static_cast<std::size_t>(k));
+    if (to.empty() || to[0] == '/') {
+      at = to;
+    } else {
+      const std::size_t slash = at.rfind('/');
+      at = slash == std::string::npos ? to : at.substr(0, slash + 1) + to;
+    }
+  }
+  errno = ELOOP;
+  return "";
+}
+
+bool write_named_file(const std::string& path, const std::string& bytes) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) {
+    if (errno != ENOENT) return false;
+    // Nothing there yet, or a link that leads to nothing yet: made new.
+    const std::string target = link_target(path);
+    return !target.empty() && write_file_atomically(target, bytes, false);
+  }
+  if (S_ISDIR(st.st_mode)) {
+    errno = EISDIR;
+    return false;
+  }
+  // The program's own output, under another name: written where it stands,
+  // after what the program wrote there before.
+  for (int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+    struct stat own;
+    if (::fstat(fd, &own) == 0 && own.st_dev == st.st_dev && own.st_ino == st.st_ino) {
+      std::fflush(fd == STDOUT_FILENO ? stdout : stderr);
+      return write_all(fd, bytes.data(), bytes.size());
+    }
+  }
+  if (S_ISREG(st.st_mode)) {
+    const std::string target = link_target(path);
+    return !target.empty() && write_file_atomically(target, bytes, false);
+  }
+  // A device or a FIFO: it is what it is, and takes the bytes as a stream.
+  Descriptor fd(::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+  if (fd.get() < 0) return false;
+  const bool written = write_all(fd.get(), bytes.data(), bytes.size());
+  return fd.close() && written;
+}
+
 ReplaceResult replace_if_unchanged(const std::string& path, const std::string& expected, const std::string& bytes,
                                    const std::function<bool()>& before_rename) {
   return replace_if_unchanged(Directory::working(), path, expected, bytes, before_rename);
@@ -434,6 +514,10 @@ void remove_abandoned_temporaries(const std::string& dir) {
 }
 
 void remove_abandoned_temporaries(const Directory& dir) { remove_abandoned_temporaries_at(dir, "."); }
+
+void remove_abandoned_temporaries(const Directory& dir, const std::vector<std::string>& names) {
+  for (const std::string& name : names) remove_if_abandoned(dir.fd(), name.c_str());
+}
 
 namespace {
 

@@ -53,6 +53,10 @@ std::string directory_of(const std::string& path);
 bool directory_writable(const std::string& dir);
 bool directory_writable(const Directory& dir, const std::string& path);
 
+// True when `path` names an entry of any kind (a symbolic link is not
+// followed: a dangling one exists too).
+bool path_exists(const std::string& path);
+
 enum class ReadResult { ok, cannot_open, too_large };
 
 // Reads the regular file at `path` whole into `bytes`. A file of `limit`
@@ -81,6 +85,22 @@ bool write_file_atomically(const std::string& path, const std::string& bytes, bo
 // The temporary goes in the directory of `path`, relative to `dir`.
 bool write_file_atomically(const Directory& dir, const std::string& path, const std::string& bytes,
                            bool create_new);
+
+// `path` with every symbolic link it names followed to the name it leads to
+// in the end, which need not exist (a dangling link leads to the name it
+// would create); `path` itself when it is no link. The directories on the
+// way are left as they are written. Empty, with errno ELOOP, for a loop.
+std::string link_target(const std::string& path);
+
+// Writes `bytes` to the file a user named on a command line, as the user
+// means it: a regular file, or a link that leads to one, is replaced as
+// write_file_atomically replaces it (the link kept, its target replaced); a
+// name where nothing is yet is created so; a device, a FIFO or anything else
+// that is no regular file or directory is written to directly, as a stream
+// (no temporary, no rename), and so is the program's own standard output or
+// error when the name leads to it (/dev/stdout, /proc/self/fd/1). False with
+// errno telling why when not all of it was written; a directory is EISDIR.
+bool write_named_file(const std::string& path, const std::string& bytes);
 
 enum class ReplaceResult { replaced, changed, failed };
 
@@ -113,6 +133,10 @@ ReplaceResult replace_if_unchanged(const Directory& dir, const std::string& path
 void remove_abandoned_temporaries(const std::string& dir);
 // The same in the directory `dir` itself.
 void remove_abandoned_temporaries(const Directory& dir);
+// The same among `names` of the directory `dir`, as a listing of it gave
+// them: the names of temporaries are picked out of them, and no directory
+// is read.
+void remove_abandoned_temporaries(const Directory& dir, const std::vector<std::string>& names);
 
 // Appends `line` to the file at `path` (created with 0644 less the umask when
 // missing) with one open, write and close, each checked; true when all of

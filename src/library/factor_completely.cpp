@@ -223,7 +223,10 @@ FactorEnd factor_completely(word* nn, const FactorWatch& watch, big* p, int* alf
   big s;
   while (!parts.empty()) {
     parts.pop(c);
-    if (primTestP(c) == 1) {
+    // A part is taken for a prime by the strict test, never by primTestP's
+    // fixed bases: a composite written as a prime would make every later
+    // term wrong.
+    if (is_prime(c) == 1) {
       parts.record(c);
       continue;
     }

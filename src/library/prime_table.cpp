@@ -33,17 +33,21 @@ bool holds_the_primes(const std::string& bytes) {
 
 }  // namespace
 
-TableLoad load_primetable(const std::string* bytes) {
-  if (bytes == nullptr) return TableLoad::missing;
-  if (!holds_the_primes(*bytes)) return TableLoad::damaged;
-  // A table file found right holds the primes the compiler listed, so the
-  // table is filled from that list once: a table loaded again (a run loads
-  // it for each directory it audits, and runs on other threads load it too)
-  // writes nothing while walks read it.
+void fill_primetable() {
+  // Filled once: a table loaded again (a run loads it for each directory it
+  // audits, and runs on other threads load it too) writes nothing while
+  // walks read it.
   static std::once_flag filled;
   std::call_once(filled, [] {
     for (int i = 0; i < kPrimeCount; ++i) pt[i] = detail::kPrimeList[static_cast<std::size_t>(i)];
   });
+}
+
+TableLoad load_primetable(const std::string* bytes) {
+  if (bytes == nullptr) return TableLoad::missing;
+  if (!holds_the_primes(*bytes)) return TableLoad::damaged;
+  // A table file found right holds the primes the compiler listed.
+  fill_primetable();
   return TableLoad::loaded;
 }
 

@@ -1,6 +1,7 @@
 #include "sieve/block_lanczos.h"
 
 #include <array>
+#include <tuple>
 #include <utility>
 
 #include "sieve/dense_gf2.h"
@@ -68,7 +69,7 @@ class Iteration {
  public:
   Iteration(const SparseProducts& products, WorkerPool& pool, std::uint64_t seed)
       : products_(products), pool_(pool), n_(products.rows()), y_(n_), v0_(n_), v_(n_), v1_(n_), v2_(n_),
-        av_(n_), x_(n_), scratch_(products.columns()), sums_(static_cast<std::size_t>(pool.size())) {
+        av_(n_), x_(n_), scratch_(products.columns()), slots_(static_cast<std::size_t>(pool.slots())) {
     for (std::size_t i = 0; i < n_; ++i) y_[i] = mix(seed ^ mix(i));
     products_.symmetric_times(pool_, y_.data(), scratch_.data(), v0_.data());
     v_ = v0_;
@@ -143,44 +144,57 @@ class Iteration {
   }
 
  private:
-  // x^T y, on the pool.
-  Block inner_product(const std::uint64_t* x, const std::uint64_t* y) {
-    pool_.run([&](int part) {
-      InnerTable t{};
-      add_inner_products(x, y, products_.row_begin(part), products_.row_begin(part + 1), t);
-      sums_[static_cast<std::size_t>(part)].vav = fold(t);
-    });
-    Block sum{};
-    for (const Sums& s : sums_) sum = sum + s.vav;
+  // What a thread adds up over the chunks it takes in a pass: tables that
+  // its last chunk leaves to be folded, zero again after the fold.
+  struct Slot {
+    InnerTable first{}, second{};
+    Block a{}, b{};
+  };
+
+  // Runs `body` on every chunk of the rows with the slot it runs in, and
+  // gives the sums of the slots' tables, folded.
+  template <class Body>
+  std::pair<Block, Block> pass(const Body& body) {
+    for (Slot& s : slots_) s.a = s.b = Block{};
+    pool_.run(
+        products_.chunks(),
+        [&](int slot, std::size_t chunk) {
+          body(slots_[static_cast<std::size_t>(slot)], products_.row_begin(chunk), products_.row_begin(chunk + 1));
+        },
+        [&](int slot) {
+          Slot& s = slots_[static_cast<std::size_t>(slot)];
+          s.a = fold(s.first);
+          s.b = fold(s.second);
+          s.first.fill(0);
+          s.second.fill(0);
+        });
+    std::pair<Block, Block> sum{};
+    for (const Slot& s : slots_) {
+      sum.first = sum.first + s.a;
+      sum.second = sum.second + s.b;
+    }
     return sum;
   }
 
-  // What each part of a pass adds up, folded.
-  struct Sums {
-    Block vav, vaav, dense_v;
-  };
+  // x^T y.
+  Block inner_product(const std::uint64_t* x, const std::uint64_t* y) {
+    return pass([&](Slot& s, std::size_t begin, std::size_t end) { add_inner_products(x, y, begin, end, s.first); })
+        .first;
+  }
 
   // A V_i, and with it vav = V_i^T A V_i and vaav = (A V_i)^T A V_i.
   void multiply(Block& vav, Block& vaav) {
-    pool_.run([&](int part) { products_.transposed_part(part, v_.data(), scratch_.data()); });
+    pool_.run(products_.chunks(),
+              [&](int, std::size_t chunk) { products_.transposed_chunk(chunk, v_.data(), scratch_.data()); });
     const BlockMultiplier dense_y(dense_v_);
-    pool_.run([&](int part) {
-      InnerTable t_vav{}, t_vaav{};
-      for (std::size_t i = products_.row_begin(part); i < products_.row_begin(part + 1); ++i) {
+    std::tie(vav, vaav) = pass([&](Slot& s, std::size_t begin, std::size_t end) {
+      for (std::size_t i = begin; i < end; ++i) {
         const std::uint64_t avi = products_.times_row(i, scratch_.data(), dense_y);
         av_[i] = avi;
-        add_inner_product(v_[i], avi, t_vav);
-        add_inner_product(avi, avi, t_vaav);
+        add_inner_product(v_[i], avi, s.first);
+        add_inner_product(avi, avi, s.second);
       }
-      Sums& s = sums_[static_cast<std::size_t>(part)];
-      s.vav = fold(t_vav);
-      s.vaav = fold(t_vaav);
     });
-    vav = vaav = Block{};
-    for (const Sums& s : sums_) {
-      vav = vav + s.vav;
-      vaav = vaav + s.vaav;
-    }
   }
 
   // V_{i+1} = A V_i S_i S_i^T + V_i D + V_{i-1} E + V_{i-2} F, which takes
@@ -189,19 +203,15 @@ class Iteration {
   void step(std::uint64_t mask, const Block& d, const Block& e, const Block& f, const Block& solve) {
     const BlockMultiplier times_d(d), times_e(e), times_f(f), times_solve(solve);
     const std::uint64_t* dense = products_.dense();
-    pool_.run([&](int part) {
-      InnerTable t_dense{};
-      for (std::size_t i = products_.row_begin(part); i < products_.row_begin(part + 1); ++i) {
-        const std::uint64_t vi = v_[i];
-        x_[i] ^= times_solve(vi);
-        const std::uint64_t next = (av_[i] & mask) ^ times_d(vi) ^ times_e(v1_[i]) ^ times_f(v2_[i]);
-        v2_[i] = next;
-        add_inner_product(dense[i], next, t_dense);
-      }
-      sums_[static_cast<std::size_t>(part)].dense_v = fold(t_dense);
-    });
-    dense_v_ = Block{};
-    for (const Sums& s : sums_) dense_v_ = dense_v_ + s.dense_v;
+    dense_v_ = pass([&](Slot& s, std::size_t begin, std::size_t end) {
+                 for (std::size_t i = begin; i < end; ++i) {
+                   const std::uint64_t vi = v_[i];
+                   x_[i] ^= times_solve(vi);
+                   const std::uint64_t next = (av_[i] & mask) ^ times_d(vi) ^ times_e(v1_[i]) ^ times_f(v2_[i]);
+                   v2_[i] = next;
+                   add_inner_product(dense[i], next, s.first);
+                 }
+               }).first;
     std::swap(v2_, v1_);  // v1_ now holds V_{i+1}, v2_ holds V_{i-1}
     std::swap(v1_, v_);   // v_ holds V_{i+1}, v1_ holds V_i
   }
@@ -211,7 +221,7 @@ class Iteration {
   std::size_t n_;
   std::vector<std::uint64_t> y_, v0_, v_, v1_, v2_, av_, x_;
   std::vector<std::uint64_t> scratch_;  // a word per column
-  std::vector<Sums> sums_;              // a part's
+  std::vector<Slot> slots_;             // a thread's
   Block dense_v_{};                     // D^T V_i
   Block vv0_{}, vv0_1_{}, vv0_2_{};     // V_i^T V_0, V_{i-1}^T V_0, V_{i-2}^T V_0
   Block winv1_{}, winv2_{}, vav1_{}, vaav1_{};

@@ -1,6 +1,7 @@
 #include "sieve/gf2_matrix.h"
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 #include "sieve/block_lanczos.h"
@@ -15,6 +16,8 @@ void SparseMatrix::add_row(const std::uint32_t* first, const std::uint32_t* last
   for (const std::uint32_t* c = first; c != last; ++c)
     if (*c >= column_count || (c != first && c[-1] >= *c))
       throw std::invalid_argument("a row's columns must ascend and lie below the column count");
+  if (columns.size() + static_cast<std::size_t>(last - first) > std::numeric_limits<std::uint32_t>::max())
+    throw std::length_error("a sparse matrix holds fewer than 2^32 entries");
   columns.insert(columns.end(), first, last);
   offsets.push_back(static_cast<std::uint32_t>(columns.size()));
 }
@@ -30,6 +33,7 @@ constexpr std::size_t kDenseRows = 1000;
 // how many rows elimination then takes over.
 constexpr int kLanczosStarts = 4;
 constexpr std::size_t kDenseFallbackRows = 4000;
+constexpr std::size_t kRowsPerThread = 1500;
 
 void check_shape(const SparseMatrix& m) {
   if (m.offsets.empty() || m.offsets.front() != 0 || m.offsets.back() != m.columns.size())
@@ -65,8 +69,14 @@ int enough(const SparseMatrix& m) {
 
 std::vector<std::uint64_t> solve(const SparseMatrix& m, std::uint64_t seed, int threads) {
   if (m.rows() <= kDenseRows) return detail::dependencies_by_elimination(m);
-  detail::WorkerPool pool(std::max(threads, 1));
-  const detail::SparseProducts products(m, pool.size());
+  // A thread for every 1500 rows at most: the passes of a smaller matrix
+  // are over before more threads have found their work.
+  const std::size_t useful = m.rows() / kRowsPerThread + 1;
+  detail::WorkerPool pool(static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(std::max(threads, 1)), useful)));
+  // Chunks enough for a thread held back to delay a small share of a pass,
+  // none so small that its share of the passes' fixed costs shows.
+  const std::size_t chunks = std::min<std::size_t>(4 * static_cast<std::size_t>(pool.slots()), m.rows() / 256 + 1);
+  const detail::SparseProducts products(m, chunks);
   detail::LanczosResult best;
   for (int start = 0; start < kLanczosStarts; ++start) {
     const std::uint64_t start_seed = seed + static_cast<std::uint64_t>(start) * 0x9E3779B97F4A7C15u;

@@ -12,24 +12,25 @@ namespace {
 constexpr std::size_t kDenseShare = 6;
 
 // Bounds that share the entries of `offsets` (n + 1 prefix sums, each item
-// weighing `extra` more) into parts of nearly equal weight.
-std::vector<std::size_t> parts_by_weight(const std::vector<std::uint32_t>& offsets, std::size_t extra, int parts) {
+// weighing `extra` more) into chunks of nearly equal weight.
+std::vector<std::size_t> chunks_by_weight(const std::vector<std::uint32_t>& offsets, std::size_t extra,
+                                          std::size_t chunks) {
   const std::size_t n = offsets.size() - 1;
-  std::vector<std::size_t> bounds(static_cast<std::size_t>(parts) + 1, n);
+  std::vector<std::size_t> bounds(chunks + 1, n);
   bounds[0] = 0;
   const std::uint64_t total = offsets.back() + extra * n;
   std::size_t i = 0;
-  for (int k = 1; k < parts; ++k) {
-    const std::uint64_t goal = total * static_cast<std::uint64_t>(k) / static_cast<std::uint64_t>(parts);
+  for (std::size_t k = 1; k < chunks; ++k) {
+    const std::uint64_t goal = total * k / chunks;
     while (i < n && offsets[i] + extra * i < goal) ++i;
-    bounds[static_cast<std::size_t>(k)] = i;
+    bounds[k] = i;
   }
   return bounds;
 }
 
 }  // namespace
 
-SparseProducts::SparseProducts(const SparseMatrix& m, int parts) : m_(m), dense_(m.rows(), 0) {
+SparseProducts::SparseProducts(const SparseMatrix& m, std::size_t chunks) : m_(m), dense_(m.rows(), 0) {
   std::vector<std::uint32_t> count(m.column_count, 0);
   for (const std::uint32_t c : m.columns) ++count[c];
   std::vector<std::uint32_t> order(m.column_count);
@@ -44,6 +45,7 @@ SparseProducts::SparseProducts(const SparseMatrix& m, int parts) : m_(m), dense_
   }
 
   sparse_offsets_.reserve(m.rows() + 1);
+  sparse_columns_.reserve(m.columns.size());
   sparse_offsets_.push_back(0);
   column_offsets_.assign(m.column_count + std::size_t{1}, 0);
   for (std::size_t i = 0; i < m.rows(); ++i) {
@@ -65,13 +67,12 @@ SparseProducts::SparseProducts(const SparseMatrix& m, int parts) : m_(m), dense_
     for (std::uint32_t k = sparse_offsets_[i]; k < sparse_offsets_[i + 1]; ++k)
       column_rows_[fill[sparse_columns_[k]]++] = static_cast<std::uint32_t>(i);
   // A row's dense word costs about as much as 8 entries.
-  row_parts_ = parts_by_weight(sparse_offsets_, 8, parts);
-  column_parts_ = parts_by_weight(column_offsets_, 1, parts);
+  row_chunks_ = chunks_by_weight(sparse_offsets_, 8, std::max<std::size_t>(chunks, 1));
+  column_chunks_ = chunks_by_weight(column_offsets_, 1, std::max<std::size_t>(chunks, 1));
 }
 
-void SparseProducts::transposed_part(int part, const std::uint64_t* x, std::uint64_t* y) const {
-  const std::size_t end = column_parts_[static_cast<std::size_t>(part) + 1];
-  for (std::size_t c = column_parts_[static_cast<std::size_t>(part)]; c < end; ++c) {
+void SparseProducts::transposed_chunk(std::size_t chunk, const std::uint64_t* x, std::uint64_t* y) const {
+  for (std::size_t c = column_chunks_[chunk]; c < column_chunks_[chunk + 1]; ++c) {
     std::uint64_t sum = 0;
     for (std::uint32_t k = column_offsets_[c]; k < column_offsets_[c + 1]; ++k) sum ^= x[column_rows_[k]];
     y[c] = sum;
@@ -79,29 +80,31 @@ void SparseProducts::transposed_part(int part, const std::uint64_t* x, std::uint
 }
 
 Block SparseProducts::dense_transposed_times(WorkerPool& pool, const std::uint64_t* x) const {
-  std::vector<Block> sums(static_cast<std::size_t>(parts()));
-  pool.run([&](int part) {
-    InnerTable table{};
-    add_inner_products(dense_.data(), x, row_begin(part), row_begin(part + 1), table);
-    sums[static_cast<std::size_t>(part)] = fold(table);
-  });
+  std::vector<InnerTable> tables(static_cast<std::size_t>(pool.slots()));
+  std::vector<Block> sums(tables.size());
+  pool.run(
+      chunks(),
+      [&](int slot, std::size_t chunk) {
+        add_inner_products(dense_.data(), x, row_begin(chunk), row_begin(chunk + 1), tables[static_cast<std::size_t>(slot)]);
+      },
+      [&](int slot) { sums[static_cast<std::size_t>(slot)] = fold(tables[static_cast<std::size_t>(slot)]); });
   Block sum{};
   for (const Block& s : sums) sum = sum + s;
   return sum;
 }
 
 void SparseProducts::transposed_times(WorkerPool& pool, const std::uint64_t* x, std::uint64_t* y) const {
-  pool.run([&](int part) { transposed_part(part, x, y); });
+  pool.run(chunks(), [&](int, std::size_t chunk) { transposed_chunk(chunk, x, y); });
   const Block dense = dense_transposed_times(pool, x);
   for (std::size_t k = 0; k < dense_columns_.size(); ++k) y[dense_columns_[k]] = dense[k];
 }
 
 void SparseProducts::symmetric_times(WorkerPool& pool, const std::uint64_t* x, std::uint64_t* y,
                                      std::uint64_t* z) const {
-  pool.run([&](int part) { transposed_part(part, x, y); });
+  pool.run(chunks(), [&](int, std::size_t chunk) { transposed_chunk(chunk, x, y); });
   const BlockMultiplier dense_y(dense_transposed_times(pool, x));
-  pool.run([&](int part) {
-    for (std::size_t i = row_begin(part); i < row_begin(part + 1); ++i) z[i] = times_row(i, y, dense_y);
+  pool.run(chunks(), [&](int, std::size_t chunk) {
+    for (std::size_t i = row_begin(chunk); i < row_begin(chunk + 1); ++i) z[i] = times_row(i, y, dense_y);
   });
 }
 

@@ -6,7 +6,9 @@
 #include <utility>
 
 #include "audit/report.h"
+#include "audit/sequence_file.h"
 #include "audit/walk.h"
+#include "text/line_check.h"
 
 namespace text {
 
@@ -36,10 +38,29 @@ class Collector : public checker::Report, public checker::TermObserver {
  public:
   Collector(Dump& dump, std::string name) : dump_(dump), name_(std::move(name)) {}
 
-  // Terms of the next walk are numbered from `offset` on.
-  void continue_at(int offset) { offset_ = offset; }
-  bool done() const { return cycle_ || first_fault_ != kNoFault; }
+  // Terms of the next walk, past the file's records, are numbered from
+  // `offset` on.
+  void continue_at(int offset) {
+    offset_ = offset;
+    beyond_records_ = true;
+  }
+  bool done() const { return cycle_ || needs_record_ || first_fault_ != kNoFault; }
   const TermLine& known() const { return known_; }
+  // The first term of the file's own walk where a prime was inserted, and
+  // the first fault; -1 for none.
+  int first_inserted() const { return first_inserted_ == kNoFault ? -1 : first_inserted_; }
+  int first_fault() const { return first_fault_ == kNoFault ? -1 : first_fault_; }
+  // Takes back what was said of primes inserted at `term`.
+  void forget_inserted_at(int term) {
+    for (auto it = inserted_.rbegin(); it != inserted_.rend(); ++it) {
+      if (it->second == term)
+        dump_.messages.erase(dump_.messages.begin() + static_cast<std::ptrdiff_t>(it->first));
+    }
+    first_inserted_ = kNoFault;
+    for (const auto& [at, t] : inserted_) {
+      if (t != term) first_inserted_ = std::min(first_inserted_, t);
+    }
+  }
 
   void begin(const std::string&) override {}
   void term(int) override {}
@@ -47,8 +68,15 @@ class Collector : public checker::Report, public checker::TermObserver {
 
   void finding(const checker::Finding& f) override {
     // Primes from 257 to 65521 that the file lacks are found by trial
-    // division all the same, and the text shows them as every other factor.
-    if (f.kind == FindingKind::inserted) return;
+    // division all the same, and the text shows them as every other factor;
+    // within the file's records the audit would insert them.
+    if (f.kind == FindingKind::inserted) {
+      if (beyond_records_) return;
+      first_inserted_ = std::min(first_inserted_, f.term);
+      dump_.messages.push_back(checker::log_line(name_, f));
+      inserted_.push_back({dump_.messages.size() - 1, f.term});
+      return;
+    }
     checker::Finding absolute = f;
     absolute.term += offset_;
     if (f.kind == FindingKind::term_too_large) {
@@ -68,12 +96,22 @@ class Collector : public checker::Report, public checker::TermObserver {
   }
 
   void factored(const checker::TermFactors& f) override {
-    if (cycle_ || offset_ + f.index >= first_fault_) return;
+    if (cycle_ || needs_record_ || offset_ + f.index >= first_fault_) return;
+    if (beyond_records_) {
+      // A term that would need records is not the file's: seqload of the
+      // text would write them, and the file would not come back.
+      std::vector<arith::uint> records;
+      checker::append_term_records(records, 0, f.p, f.alfa, f.count);
+      needs_record_ = !records.empty();
+      if (needs_record_) return;
+    }
     dump_.lines.push_back(line_of(f, offset_));
     const TermLine& line = dump_.lines.back();
     const auto [at, is_new] = seen_.emplace(line.term, line.index);
     if (is_new) return;
     cycle_ = true;
+    dump_.cycle_at = line.index;
+    dump_.cycle_of = at->second;
     dump_.messages.push_back(name_ + ":" + std::to_string(line.index) + " Cycle: term " +
                              std::to_string(line.index) + " is term " + std::to_string(at->second) + " again\n");
   }
@@ -85,18 +123,49 @@ class Collector : public checker::Report, public checker::TermObserver {
   Dump& dump_;
   std::string name_;
   int offset_ = 0;
+  bool beyond_records_ = false;
   int first_fault_ = kNoFault;
+  int first_inserted_ = kNoFault;
   bool cycle_ = false;
+  bool needs_record_ = false;
+  std::vector<std::pair<std::size_t, int>> inserted_;  // the message of each insertion, and its term
   std::map<Number, int, NumberLess> seen_;  // every term so far, with its index
   TermLine known_;
 };
+
+// Whether the file's words end inside a record, or its bytes inside a word.
+bool ends_inside_a_record(const std::string& bytes) {
+  if (bytes.size() % 2 != 0) return true;
+  const std::vector<arith::uint> words = checker::image_words(bytes);
+  std::size_t at = 0;
+  while (at < words.size()) {
+    const int limbs = checker::header_limbs(words[at]);
+    if (limbs != 0) {
+      at += 1 + static_cast<std::size_t>(limbs);
+    } else {
+      if (at + 1 >= words.size()) return true;
+      at += 2 + words[at + 1];
+    }
+  }
+  return at > words.size();
+}
 
 }  // namespace
 
 Dump dump_sequence(checker::SequenceImage& image, const arith::word* start, const std::string& name) {
   Dump dump;
+  dump.cut_short = ends_inside_a_record(image.loaded_bytes());
   Collector collector(dump, name);
   checker::WalkOutcome o = checker::walk(image, start, collector, &collector);
+  const bool open_end = o.end == checker::WalkEnd::missing_factor && !image.at_record();
+  if (o.end == checker::WalkEnd::missing_factor && !open_end)
+    collector.fault(checker::Finding{FindingKind::missing_factor, o.index});
+  // Primes of the open last term inserted by the audit are not written back:
+  // it stops there.
+  if (open_end) collector.forget_inserted_at(o.index);
+  for (int at : {collector.first_fault(), collector.first_inserted()}) {
+    if (at >= 0 && (dump.repair_at < 0 || at < dump.repair_at)) dump.repair_at = at;
+  }
   int offset = 0;
   // Past the last record, one term at a time: a walk over an empty image
   // examines exactly the one term it starts from.
@@ -106,12 +175,11 @@ Dump dump_sequence(checker::SequenceImage& image, const arith::word* start, cons
     checker::SequenceImage empty;
     o = checker::walk(empty, o.term, collector, &collector);
   }
+  dump.reached_one = o.end == checker::WalkEnd::reached_one && !collector.done();
   if (collector.done() || o.end != checker::WalkEnd::missing_factor) return dump;
-  if (image.at_record()) {
-    collector.fault(checker::Finding{FindingKind::missing_factor, offset + o.index});
-    return dump;
-  }
-  dump.lines.push_back(collector.known());
+  TermLine open = collector.known();
+  settle_rest(open);
+  dump.lines.push_back(open);
   dump.open = true;
   return dump;
 }

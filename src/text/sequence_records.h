@@ -11,15 +11,28 @@
 
 namespace text {
 
-// Appends the records of `seq` (verified, without problems) to `image`:
-// for each complete term the records seqgen writes, for an open last term
-// every known factor above 256 and every prime from 257 to 65521 of the rest
-// that the line leaves out. The audit then divides all of them out and is
-// left with the unknown rest: a probable prime completes the term, a
-// composite without a factor below 65536 stops the audit there with nothing
-// to repair; and a factor that took hours to find is not lost.
+struct SequenceRecords {
+  std::vector<arith::uint> image;
+  // The complete terms the records are of, from term 0.
+  std::size_t terms = 0;
+  // The text's last line, an open one settled (settle_rest): completed, or
+  // still open with its known factors (those of the line and the primes
+  // below 65536 of its rest) and its composite rest.
+  TermLine last;
+  // The last line stays open: it has no records and is not among the
+  // terms, since the audit would stop at it with a missing factor on every
+  // run.
+  bool open = false;
+};
+
+// The records of `seq` (verified, without problems): for each complete term
+// the records seqgen writes. An open last line is completed where the prime
+// table and the probable-prime test complete it; otherwise it is left out of
+// the records and given in `open`, so that the file audits clean and
+// seqgen --extend of the text takes the term up from its known factors.
 // Returns what keeps the records from making a file that seqaudit reads, or
-// an empty text. A file of `limit` bytes or more is refused.
-std::string sequence_records(const SequenceText& seq, std::size_t limit, std::vector<arith::uint>& image);
+// an empty text. A file of `limit` bytes or more is refused. The prime table
+// must be loaded.
+std::string sequence_records(const SequenceText& seq, std::size_t limit, SequenceRecords& records);
 
 }  // namespace text

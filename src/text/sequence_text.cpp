@@ -1,7 +1,8 @@
 #include "text/sequence_text.h"
 
 #include <algorithm>
-#include <map>
+#include <cstdint>
+#include <unordered_map>
 #include <string_view>
 #include <utility>
 
@@ -15,94 +16,130 @@ bool blank(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return c == ' ' || c == '\t' || c == '\r'; });
 }
 
-struct RawLine {
-  int number;
-  std::string_view text;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// The term lines of a text as they come: the blank ones passed over, the
+// byte order mark taken off the first; each with its number in the text.
+class TermLines {
+ public:
+  explicit TermLines(const LineSource& source) : source_(source) {}
+  bool next(std::string& text, int& number) {
+    while (source_(text)) {
+      number = ++read_;
+      if (number == 1 && std::string_view(text).substr(0, kByteOrderMark.size()) == kByteOrderMark)
+        text.erase(0, kByteOrderMark.size());
+      if (!blank(text)) return true;
+    }
+    return false;
+  }
+
+ private:
+  const LineSource& source_;
+  int read_ = 0;
 };
 
-std::vector<RawLine> term_lines_of(const std::string& bytes) {
-  std::vector<RawLine> lines;
-  std::string_view rest(bytes);
-  for (int number = 1; !rest.empty(); ++number) {
-    std::size_t end = rest.find('\n');
-    std::string_view s = rest.substr(0, end);
+std::uint64_t hash_of(const Number& n) {
+  std::uint64_t h = 14695981039346656037u;  // FNV-1a over the limbs
+  for (int i = 1; i <= arith::limb_count(n.get()); ++i) h = (h ^ static_cast<arith::uint>(n.get()[i])) * 1099511628211u;
+  return h;
+}
+
+LineSource lines_of(const std::string& bytes) {
+  return [rest = std::string_view(bytes)](std::string& line) mutable {
+    if (rest.empty()) return false;
+    const std::size_t end = rest.find('\n');
+    line.assign(rest.substr(0, end));
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-    if (!blank(s)) lines.push_back({number, s});
-  }
-  return lines;
+    return true;
+  };
 }
 
 }  // namespace
 
-SequenceText read_sequence_text(const std::string& bytes) {
+SequenceText read_sequence_text(const LineSource& source) {
   SequenceText seq;
-  static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-  if (bytes.find('\0') != std::string::npos) {
-    seq.problems.push_back({1, "not text (it holds NUL bytes)"});
-    return seq;
-  }
-  std::vector<RawLine> raw = term_lines_of(bytes);
-  if (!raw.empty() && raw[0].number == 1 && raw[0].text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-    raw[0].text.remove_prefix(kByteOrderMark.size());
-    if (blank(raw[0].text)) raw.erase(raw.begin());
-  }
-  if (raw.empty()) {
+  TermLines raw(source);
+  std::string text;
+  int number = 0;
+  if (!raw.next(text, number)) {
     seq.problems.push_back({1, "no term lines"});
     return seq;
   }
-  seq.lines_read = raw.size();
-  std::map<Number, int, NumberLess> seen;  // every term before the cycle, with its index
+  // Every term before the cycle by its hash, with where its line is: each
+  // term is held once, on its line.
+  std::unordered_multimap<std::uint64_t, std::size_t> seen;
   TermLine beyond;  // the last line read after the cycle, once there is one
   bool past_cycle = false;
   int previous_index = -1;  // of the last line that had an index
-  for (std::size_t k = 0; k < raw.size(); ++k) {
-    const bool last = k + 1 == raw.size();
+  std::string following;
+  int following_number = 0;
+  for (std::size_t k = 0;; ++k) {
+    // The line after this one is read first: only the last may be open.
+    const bool last = !raw.next(following, following_number);
+    ++seq.lines_read;
     TermLine line;
-    std::string wrong = parse_term_line(raw[k].text, line);
+    std::string wrong = text.find('\0') != std::string::npos ? "not text (it holds NUL bytes)"
+                                                             : parse_term_line(text, line);
     LineEnd end = LineEnd::complete;
-    // An index is right when it follows the last line's index, or when it is
-    // the line's place in the text: either way a wrong or missing index, or
-    // a missing line, is reported once, not again for every line after it.
     const int expected = previous_index >= 0 ? previous_index + 1 : static_cast<int>(k);
-    if (wrong.empty() && line.index != expected && line.index != static_cast<int>(k))
+    if (wrong.empty() && line.index != expected)
       wrong = "index " + std::to_string(line.index) + " where " + std::to_string(expected) + " was expected";
     if (line.index >= 0) previous_index = line.index;
     if (wrong.empty()) wrong = check_line(line, last, end);
-    if (wrong.empty() && k > 0 && seq.problems.empty()) {
+    if (wrong.empty() && k > 0) {
       const Number next = next_term(past_cycle ? beyond : seq.lines.back());
       if (arith::UCMP(next.get(), arith::one) == 0)
         wrong = "the sequence ended at the line before: its term is prime";
       else if (compare(next, line.term) != 0)
         wrong = "the term is not sigma(previous) - previous, which is " + decimal(next.get());
     }
-    if (!wrong.empty()) seq.problems.push_back({raw[k].number, wrong});
+    if (!wrong.empty()) {
+      // Nothing after a wrong line can be checked against it: the text is
+      // refused there, and the rest of it is never read.
+      seq.problems.push_back({number, wrong});
+      return seq;
+    }
     if (seq.cycle_at < 0) {
-      const auto [at, is_new] = seen.emplace(line.term, line.index);
-      if (!is_new && wrong.empty() && seq.problems.empty()) {
+      const std::uint64_t hash = hash_of(line.term);
+      const TermLine* earlier = nullptr;
+      for (auto [at, to] = seen.equal_range(hash); at != to && earlier == nullptr; ++at)
+        if (compare(seq.lines[at->second].term, line.term) == 0) earlier = &seq.lines[at->second];
+      if (earlier != nullptr) {
         seq.cycle_at = line.index;
-        seq.cycle_of = at->second;
+        seq.cycle_of = earlier->index;
         // The term is factored on its first line, whatever this one knows.
-        line.factors = seq.lines[static_cast<std::size_t>(at->second)].factors;
+        line.factors = earlier->factors;
+        line.rest = WrittenRest{};
         end = LineEnd::complete;
+      } else {
+        seen.emplace(hash, seq.lines.size());
       }
       seq.open = last && end == LineEnd::open;
       seq.lines.push_back(std::move(line));
-      seq.line_numbers.push_back(raw[k].number);
+      seq.line_numbers.push_back(number);
     } else {
       beyond = std::move(line);
       past_cycle = true;
     }
+    if (last) return seq;
+    text.swap(following);
+    number = following_number;
   }
-  return seq;
 }
 
-bool first_term(const std::string& bytes, Number& term) {
-  if (bytes.find('\0') != std::string::npos) return false;
-  const std::vector<RawLine> raw = term_lines_of(bytes);
+SequenceText read_sequence_text(const std::string& bytes) { return read_sequence_text(lines_of(bytes)); }
+
+bool first_term(const LineSource& source, Number& term) {
+  TermLines raw(source);
+  std::string text;
+  int number = 0;
   TermLine line;
-  if (raw.empty() || !parse_term_line(raw[0].text, line).empty()) return false;
+  if (!raw.next(text, number) || text.find('\0') != std::string::npos || !parse_term_line(text, line).empty())
+    return false;
   term = line.term;
   return true;
 }
+
+bool first_term(const std::string& bytes, Number& term) { return first_term(lines_of(bytes), term); }
 
 }  // namespace text

@@ -2,12 +2,17 @@
 // is made of it.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "text/term_line.h"
 
 namespace text {
+
+// The largest text of a sequence read: far more than the text of any
+// sequence whose file seqaudit reads.
+inline constexpr std::size_t kMaxTextBytes = std::size_t{64} << 20;
 
 struct Problem {
   int line;  // 1 for the first line of the text
@@ -26,21 +31,28 @@ struct SequenceText {
   int cycle_at = -1;
   int cycle_of = -1;
   std::size_t lines_read = 0;  // the term lines of the text, those after a cycle included
-  // The first wrong line, then every later line that is wrong on its own.
-  // Once a line is wrong the terms after it cannot be checked against it, so
-  // only the later lines' own faults are reported.
+  // The first wrong line, where the reading stopped: nothing after it can be
+  // checked against it. Empty when every line is right.
   std::vector<Problem> problems;
 };
+
+// Where the lines of a text come from, one at a time: true with the next
+// line (without its LF) in the argument, false after the last.
+using LineSource = std::function<bool(std::string&)>;
 
 // Lines end in LF, or CR LF; a last line may lack its end. A UTF-8 byte
 // order mark before the first line and lines of blanks only are passed over.
 // The index starts at 0 and goes up by one; every term after line 0 is
-// sigma(previous) - previous; every line but the last is complete.
+// sigma(previous) - previous; every line but the last is complete. The text
+// is read as a stream and no further than its first wrong line, so that
+// what it holds is the lines verified, never the text.
+SequenceText read_sequence_text(const LineSource& source);
 SequenceText read_sequence_text(const std::string& bytes);
 
 // The term of the text's first line, as read_sequence_text reads it, without
 // verifying anything: what names the sequence file of a text before the
 // text's long verification. False when that line is not of the format.
+bool first_term(const LineSource& source, Number& term);
 bool first_term(const std::string& bytes, Number& term);
 
 }  // namespace text

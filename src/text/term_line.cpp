@@ -149,6 +149,10 @@ std::string format_term_line(const TermLine& line) {
     s += ' ';
     s += format_factors(line.factors);
   }
+  if (line.rest.kind != WrittenRest::Kind::none) {
+    s += line.factors.empty() ? " " : " * ";
+    s += line.rest.token;
+  }
   s += '\n';
   return s;
 }

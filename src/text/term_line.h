@@ -52,8 +52,9 @@ struct TermLine {
 std::string parse_term_line(std::string_view text, TermLine& line);
 
 // The line as this system writes it, with its line end: "0 .   276 = 2^2 * 3 * 23\n".
-// The factors are written in the order given; an open line with no known
-// factor ends at the equals sign.
+// The factors are written in the order given, then the rest written by its
+// digit count when the line has one ("... * C98"); an open line with neither
+// ends at the equals sign.
 std::string format_term_line(const TermLine& line);
 
 // "2^2 * 3 * 23" for a list of prime powers. With `longest` above 0, a

@@ -140,7 +140,7 @@ TEST(HostileDirectory, LogsThatAreLinksElsewhereAreNotWrittenThrough) {
     std::string out;
   };
   for (const Linked& l : {Linked{"deb.txt", "\nCouldn't write deb.txt\n"},
-                          Linked{"checklog.txt", "265367:0 Factor inserted: 263\n\nCouldn't write checklog.txt\n"}}) {
+                          Linked{"checklog.txt", "265367:0 Factor inserted: 263\n265367:0 Factor inserted: 1009\n265367:0\n\nCouldn't write checklog.txt\n"}}) {
     SCOPED_TRACE(l.log);
     Workspace ws;
     ws.put("265367.alq", "");

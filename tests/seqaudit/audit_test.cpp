@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "support/process.h"
+#include "support/pseudoprimes.h"
 #include "support/sequence_oracle.h"
 
 namespace {
@@ -291,10 +292,11 @@ TEST(Walk, ConstructedStartNumbers) {
            ":0 Factor inserted: 1009\n" + mpz_class(263 * 1009 * q).get_str() + ":0\n",
        mpz_class(263 * 1009 * q).get_str() + ":0 Factor inserted: 263\n" + mpz_class(263 * 1009 * q).get_str() +
            ":0 Factor inserted: 1009\n"},
-      // 197633 = 257 * 769 passes the Fermat test to base 101, which is the
-      // test a stored factor gets, as the last factor does.
-      {"stored Fermat pseudoprime: taken as a prime", 2 * 197633, ordinary(0, 197633), ordinary(0, 197633),
-       "395266:0\n", ""},
+      // 197633 = 257 * 769 passes the Fermat test to base 101. Stored, it is
+      // found composite and removed; left over, the walk's own Fermat test
+      // takes it for the last factor, as it always has.
+      {"stored Fermat pseudoprime: removed as composite", 2 * 197633, ordinary(0, 197633), {},
+       "395266:0 Composite factor removed (197633)\n395266:0\n", "395266:0 Composite factor removed (197633)\n"},
       {"extended record kept", 2 * p, extended(0, p), extended(0, p), s2p + ":0\n", ""},
       {"extended record with zero top limbs kept", 2 * p, extended(0, p, 40), extended(0, p, 40), s2p + ":0\n",
        ""},
@@ -391,6 +393,67 @@ TEST(Walk, CompositeRecordsAreRemovedAndTheirPrimesFound) {
     r = dir.run();
     EXPECT_EQ(r.out, "42311966:36\n");
     EXPECT_FALSE(dir.has("checklog.txt"));
+  }
+}
+
+// Stored composites that pass weaker tests than the one a record gets: the
+// Fermat test to base 101 that the walk gives its last factor, and the six
+// bases primTestP draws in every run. Each is removed; what it stood for is
+// found by trial division, or the walk stops at a missing factor.
+TEST(Walk, CompositesThatPassWeakerTestsAreRemoved) {
+  const mpz_class small_carmichael = mpz_class(601) * 1201 * 1801;  // Chernick's k = 100
+  const mpz_class large_carmichael = testsupport::chernick_carmichael(mpz_class(1) << 14);  // factors above 2^16
+  const mpz_class q = 1000003;
+  const mpz_class reported("87181965214471");  // 6602347 * 13204693
+  for (const mpz_class& c : {small_carmichael, large_carmichael, reported}) {
+    mpz_class power;
+    mpz_powm(power.get_mpz_t(), mpz_class(101).get_mpz_t(), mpz_class(c - 1).get_mpz_t(), c.get_mpz_t());
+    ASSERT_EQ(power, 1) << c.get_str() << " passes the Fermat test to base 101";
+  }
+  const mpz_class s1 = 2 * small_carmichael * q, s2 = 2 * large_carmichael * q;
+  const std::string n1 = s1.get_str(), n2 = s2.get_str(), c1 = small_carmichael.get_str(),
+                    c2 = large_carmichael.get_str();
+  const FileCase cases[] = {
+      {"Carmichael number with factors below 2^16: removed, its primes inserted", s1, ordinary(0, small_carmichael),
+       [] {
+         Words w = ordinary(0, 601);
+         for (unsigned p : {1201u, 1801u}) {
+           const Words r = ordinary(0, p);
+           w.insert(w.end(), r.begin(), r.end());
+         }
+         return w;
+       }(),
+       n1 + ":0 Composite factor removed (" + c1 + ")\n" + n1 + ":0 Factor inserted: 601\n" + n1 +
+           ":0 Factor inserted: 1201\n" + n1 + ":0 Factor inserted: 1801\n" + n1 + ":0\n",
+       n1 + ":0 Composite factor removed (" + c1 + ")\n" + n1 + ":0 Factor inserted: 601\n" + n1 +
+           ":0 Factor inserted: 1201\n" + n1 + ":0 Factor inserted: 1801\n"},
+      {"Carmichael number with factors above 2^16: removed, then missing, nothing written", s2,
+       ordinary(0, large_carmichael), ordinary(0, large_carmichael),
+       n2 + ":0 Composite factor removed (" + c2 + ")\n" + n2 + ":0 Missing factor > 2^16 (file left as it was)\n" +
+           n2 + ":0\n",
+       n2 + ":0 Composite factor removed (" + c2 + ")\n" + n2 + ":0 Missing factor > 2^16\n"},
+      // The file of the report: its own start stored as its factor. What is
+      // left over then passes the walk's Fermat test as the last factor.
+      {"the start number stored as its own factor, passing primTestP", reported, ordinary(0, reported), {},
+       "87181965214471:0 Composite factor removed (87181965214471)\n87181965214471:0\n",
+       "87181965214471:0 Composite factor removed (87181965214471)\n"},
+  };
+  for (const FileCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Workdir dir;
+    const std::string name = c.start.get_str() + ".alq";
+    dir.put(name, word_bytes(c.input));
+    testsupport::RunOptions dry_run;
+    dry_run.args = {"-n"};
+    RunResult dry = dir.run(dry_run);
+    EXPECT_EQ(dry.status, 2) << "not clean";
+    EXPECT_EQ(dry.out, c.out);
+    EXPECT_EQ(dir.get(name), word_bytes(c.input));
+    RunResult r = dir.run();
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(dir.get("checklog.txt"), c.log);
+    EXPECT_EQ(dir.get(name), word_bytes(c.expected));
   }
 }
 

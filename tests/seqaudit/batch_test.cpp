@@ -196,8 +196,11 @@ TEST(Batch, LogThatCannotBeWrittenEndsTheRunBeforeAnyWriteBack) {
     const char* log;
     std::string out;
   };
-  for (const Blocked& b : {Blocked{"checklog.txt", "265367:0 Factor inserted: 263\n\nCouldn't write checklog.txt\n"},
-                           Blocked{"deb.txt", "\nCouldn't write deb.txt\n"}}) {
+  // The file's lines are shown before they are written, all in one write.
+  for (const Blocked& b :
+       {Blocked{"checklog.txt",
+                "265367:0 Factor inserted: 263\n265367:0 Factor inserted: 1009\n265367:0\n\nCouldn't write checklog.txt\n"},
+        Blocked{"deb.txt", "\nCouldn't write deb.txt\n"}}) {
     SCOPED_TRACE(b.log);
     Workdir dir;
     dir.put("265367.alq", "");

@@ -3,6 +3,10 @@
 // refused, or that asks for help or the version, audits nothing.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -190,6 +194,101 @@ TEST(CommandLine, Primegen) {
     EXPECT_EQ(r.err, row.err);
     EXPECT_EQ(dir.has("primetab.bin"), row.writes);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The option names in `text`: every word that begins with "-" or "--" and a
+// letter, a short option by its one letter ("-j4" is -j), a long one up to
+// its value ("--memory=BYTES" is --memory).
+std::set<std::string> option_names(const std::string& text) {
+  std::set<std::string> names;
+  static const std::regex word(R"((^|[^-A-Za-z0-9])(--?)([A-Za-z][A-Za-z-]*))");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), word); it != std::sregex_iterator(); ++it) {
+    const std::string dashes = (*it)[2];
+    const std::string name = (*it)[3];
+    names.insert(dashes + (dashes.size() == 1 ? name.substr(0, 1) : name));
+  }
+  return names;
+}
+
+// The OPTIONS section of a manual page, its entries' first lines (those
+// after .TP) with the roff escapes taken out.
+std::string manual_option_lines(const std::string& page) {
+  std::string lines;
+  std::istringstream in(page);
+  bool in_options = false;
+  bool after_tp = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(".SH", 0) == 0) in_options = line == ".SH OPTIONS";
+    if (!in_options) continue;
+    if (after_tp) {
+      for (const char* escape : {"\\fI", "\\fR", "\\fB"}) {
+        for (std::size_t at; (at = line.find(escape)) != std::string::npos;) line.replace(at, 3, 1, ' ');
+      }
+      for (std::size_t at; (at = line.find("\\-")) != std::string::npos;) line.replace(at, 2, 1, '-');
+      lines += line + "\n";
+    }
+    after_tp = line == ".TP";
+  }
+  return lines;
+}
+
+// The first column of --help's option lines.
+std::string help_option_lines(const std::string& usage) {
+  std::string lines;
+  std::istringstream in(usage);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("  -", 0) == 0 || line.rfind("      --", 0) == 0)
+      lines += line.substr(0, line.find("  ", line.find('-'))) + "\n";
+  }
+  return lines;
+}
+
+TEST(Manuals, EveryProgramsHelpAndManualListTheSameOptions) {
+  for (const char* program : {"seqaudit", "seqgen", "seqdump", "seqload", "primegen"}) {
+    SCOPED_TRACE(program);
+    testsupport::RunOptions o;
+    o.args = {"--help"};
+    const RunResult r = testsupport::run(testsupport::built(program), o);
+    ASSERT_EQ(r.status, 0);
+    const std::set<std::string> help = option_names(help_option_lines(r.out));
+    EXPECT_TRUE(help.count("--help") == 1 && help.count("--version") == 1) << r.out;
+    const std::string page =
+        testsupport::read_file(std::string(SEQAUDIT_SOURCE_DIR) + "/man/" + program + ".1");
+    EXPECT_EQ(option_names(manual_option_lines(page)), help) << r.out;
+    // Every option line says what the option does, on that one line.
+    std::istringstream in(r.out);
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("  -", 0) != 0 && line.rfind("      --", 0) != 0) continue;
+      const std::size_t gap = line.find("  ", line.find('-'));
+      EXPECT_NE(gap, std::string::npos) << line;
+      if (gap != std::string::npos) {
+        EXPECT_NE(line.find_first_not_of(' ', gap), std::string::npos) << line;
+      }
+      EXPECT_LE(line.size(), 79u) << line;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Examples, TheScriptAuditsACopyAndLeavesNothingInTheTemporaryDirectory) {
+  testsupport::TempDir tmp;
+  testsupport::RunOptions o;
+  o.cwd = SEQAUDIT_SOURCE_DIR;
+  o.args = {"scripts/run-examples.sh"};
+  o.environment = {{"SEQAUDIT", testsupport::built("seqaudit")}, {"TMPDIR", tmp.path()}};
+  const RunResult r = testsupport::run("/bin/bash", o);
+  EXPECT_EQ(r.status, 0) << r.err;
+  // What the README shows of it.
+  EXPECT_NE(r.out.find("2058:107 Missing factor > 2^16 (file left as it was)\n2058:107\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("265367.alq: rewritten, 0 -> 8 bytes"), std::string::npos) << r.out;
+  EXPECT_TRUE(std::filesystem::is_empty(tmp.path()));
 }
 
 }  // namespace

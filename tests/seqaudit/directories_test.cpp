@@ -79,7 +79,9 @@ TEST(Directories, EachIsAuditedInTheOrderGivenWithItsOwnLogs) {
     args.insert(args.end(), {"b", t.dir / "a"});
     RunResult r = run_with(t.dir, args);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, kRepairLines + "265367:0\n7:0\n" + kRepairLines + "265367:0\n");
+    // With more than one directory named, each one's lines follow a line
+    // with its name, as ls lists them.
+    EXPECT_EQ(r.out, "b:\n" + kRepairLines + "265367:0\n7:0\n\n" + t.dir / "a" + ":\n" + kRepairLines + "265367:0\n");
     for (const char* sub : {"a", "b"}) {
       SCOPED_TRACE(sub);
       const std::string d = std::string(sub) + "/";
@@ -96,9 +98,18 @@ TEST(Directories, EachIsAuditedInTheOrderGivenWithItsOwnLogs) {
     args = jobs;
     args.insert(args.end(), {"a", "b", "./a"});
     r = run_with(t.dir, args);
-    EXPECT_EQ(r.out, kRepairLines + "265367:0\n265367:0\n7:0\n265367:0\n");
+    EXPECT_EQ(r.out, "a:\n" + kRepairLines + "265367:0\n\nb:\n265367:0\n7:0\n\n./a:\n265367:0\n");
     EXPECT_EQ(t.get("a/deb.txt"), "265367.alq\n265367.alq\n265367.alq\n");
     EXPECT_EQ(t.get("a/checklog.txt"), kRepairLines + kRepairLines);
+    // One directory named: its lines alone, as a run started there shows them.
+    args = jobs;
+    args.push_back("b");
+    const RunResult named = run_with(t.dir, args);
+    EXPECT_EQ(named.out, "265367:0\n7:0\n");
+    testsupport::RunOptions there;
+    there.cwd = t.dir / "b";
+    there.args = jobs;
+    EXPECT_EQ(testsupport::run(testsupport::built("seqaudit"), there).out, named.out);
   }
 }
 
@@ -111,9 +122,10 @@ TEST(Directories, OneThatCannotBeAuditedEndsTheRunThere) {
       {"missing", "\nCouldn't read the directory missing\n"},
       {"b/7.alq", "\nCouldn't read the directory b/7.alq\n"},
       {"", "\nCouldn't read the directory \n"},
-      {"locked", "Another run of seqaudit is auditing locked\n"},
+      // A directory opened has its name said before what ends the run.
+      {"locked", "\nlocked:\nAnother run of seqaudit is auditing locked\n"},
       // Far from any prime table: the program's own copy has none beside it.
-      {"/", "\nCouldn't find PRIMETAB.BIN\n"},
+      {"/", "\n/:\n\nCouldn't find PRIMETAB.BIN\n"},
   };
   for (const std::vector<std::string>& jobs : kJobs) {
     for (const Row& row : rows) {
@@ -126,7 +138,7 @@ TEST(Directories, OneThatCannotBeAuditedEndsTheRunThere) {
       args.insert(args.end(), {"a", row.bad, "b"});
       RunResult r = run_with(t.dir, args, true);
       EXPECT_EQ(r.status, 1);
-      EXPECT_EQ(r.out, kRepairLines + "265367:0\n" + row.message);
+      EXPECT_EQ(r.out, "a:\n" + kRepairLines + "265367:0\n" + row.message);
       EXPECT_EQ(t.get("a/265367.alq"), kRepaired265367);
       EXPECT_EQ(names_in(t.dir / "b"), (std::vector<std::string>{"265367.alq", "7.alq"}));
       EXPECT_EQ(t.get("b/265367.alq"), "");
@@ -154,23 +166,30 @@ TEST(Directories, ALockedWorkingDirectoryIsRefusedAndLeftAsItWas) {
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"265367.alq", "checklog.txt", "deb.txt", "primetab.bin"}));
 }
 
+// Without -j the directory is read for them when it is taken up; with it,
+// they are picked out of the listing of its group.
 TEST(Directories, TemporariesOfKilledRunsAreRemovedThoseOfLiveWritersKept) {
-  Workdir dir;
-  dir.put("7.alq", "");
-  dir.put(".seqaudit-Ab12Cd", "left by a killed run");
-  dir.put(".seqaudit-being-written", "a writer still holds it");
-  dir.put(".seqaudit", "not a temporary");
-  dir.put(".other-Ab12Cd", "not ours");
-  std::filesystem::create_directory(dir / ".seqaudit-dir");
-  std::filesystem::create_symlink(dir / "7.alq", dir / ".seqaudit-link");
-  HeldLock writer(dir / ".seqaudit-being-written");
-  ASSERT_TRUE(writer.locked());
-  RunResult r = dir.run();
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "7:0\n");
-  EXPECT_EQ(dir.names(), (std::vector<std::string>{".other-Ab12Cd", ".seqaudit", ".seqaudit-being-written",
-                                                   ".seqaudit-dir", ".seqaudit-link", "7.alq", "deb.txt",
-                                                   "primetab.bin"}));
+  for (const bool jobs : {false, true}) {
+    SCOPED_TRACE(jobs ? "-j 2" : "one at a time");
+    Workdir dir;
+    dir.put("7.alq", "");
+    dir.put(".seqaudit-Ab12Cd", "left by a killed run");
+    dir.put(".seqaudit-being-written", "a writer still holds it");
+    dir.put(".seqaudit", "not a temporary");
+    dir.put(".other-Ab12Cd", "not ours");
+    std::filesystem::create_directory(dir / ".seqaudit-dir");
+    std::filesystem::create_symlink(dir / "7.alq", dir / ".seqaudit-link");
+    HeldLock writer(dir / ".seqaudit-being-written");
+    ASSERT_TRUE(writer.locked());
+    testsupport::RunOptions options;
+    if (jobs) options.args = {"-j", "2"};
+    RunResult r = dir.run(options);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "7:0\n");
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{".other-Ab12Cd", ".seqaudit", ".seqaudit-being-written",
+                                                     ".seqaudit-dir", ".seqaudit-link", "7.alq", "deb.txt",
+                                                     "primetab.bin"}));
+  }
 }
 
 // A collection kept in many directories: the run holds open only what the
@@ -180,12 +199,13 @@ TEST(Directories, MoreThanTheProcessMayOpenFilesAreAuditedInTurn) {
   Workdir dir;
   std::vector<std::string> dirs;
   for (int k = 0; k < 300; ++k) {
-    dirs.push_back("d" + std::to_string(k));
+    dirs.push_back(std::string("d").append(std::to_string(k)));
     std::filesystem::create_directory(dir / dirs.back());
     testsupport::write_file(dir / dirs.back() + "/265367.alq", "");
   }
   std::string all;
-  for (std::size_t k = 0; k < dirs.size(); ++k) all += kRepairLines + "265367:0\n";
+  for (std::size_t k = 0; k < dirs.size(); ++k)
+    all += (k == 0 ? "" : "\n") + dirs[k] + ":\n" + kRepairLines + "265367:0\n";
   for (const std::vector<std::string>& jobs : kJobs) {
     SCOPED_TRACE(jobs.empty() ? "one at a time" : "-j 4");
     testsupport::RunOptions options;

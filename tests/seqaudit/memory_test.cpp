@@ -20,13 +20,7 @@ namespace {
 using checkertest::Workdir;
 using testsupport::RunResult;
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-// The sanitizers' shadow memory makes resident sizes meaningless and
-// cannot live under an address-space limit.
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
+using testsupport::kSanitized;
 
 using Files = std::map<std::string, std::string>;
 
@@ -153,6 +147,23 @@ TEST(Memory, UnderJobsARunHoldsAtMostItsBudgetMoreThanWithout) {
             << "the run without -j took " << alone.peak_rss_kib << " KiB";
       }
     }
+  }
+}
+
+TEST(Memory, JobsFitWhereTheRunWithoutThemDoes) {
+  if (kSanitized) GTEST_SKIP() << "sanitizers cannot run under an address-space limit";
+  // What -j itself takes (the threads' stacks and heaps) is small beside
+  // the file the run without -j has room for: one of 60 MiB and one of
+  // 4 MiB under 256 MiB of address space.
+  const Files files = {{"2000.alq", filler(60 << 20)}, {"2002.alq", filler(4 << 20)}};
+  const Ran alone = run_on(files, {"--no-size-limit"}, 256L << 20);
+  ASSERT_EQ(alone.result.status, 0) << alone.result.out;
+  for (const char* jobs : {"2", "8"}) {
+    SCOPED_TRACE(jobs);
+    const Ran spread = run_on(files, {"--no-size-limit", "-j", jobs, "--memory=1"}, 256L << 20);
+    EXPECT_EQ(spread.result.status, 0);
+    EXPECT_EQ(spread.result.out, alone.result.out);
+    EXPECT_TRUE(spread.files == alone.files);
   }
 }
 

@@ -87,7 +87,7 @@ std::size_t matrix_rank(const SparseMatrix& m) {
 }
 
 // Checks every dependency of `found` against m (non-empty, its rows summing
-// to zero) and returns how many independent ones it holds.
+// to zero, none a sum of the others) and returns how many it holds.
 std::size_t checked_dependencies(const SparseMatrix& m, const std::vector<std::uint64_t>& found) {
   EXPECT_EQ(found.size(), m.rows());
   if (found.size() != m.rows()) return 0;
@@ -107,7 +107,9 @@ std::size_t checked_dependencies(const SparseMatrix& m, const std::vector<std::u
     EXPECT_TRUE(sums_to_zero) << "dependency " << k << " does not sum to zero";
     dependencies.push_back(std::move(members));
   }
-  return rank(dependencies, m.rows());
+  const std::size_t independent = rank(dependencies, m.rows());
+  EXPECT_EQ(independent, dependencies.size()) << "the dependencies are not independent";
+  return independent;
 }
 
 struct Shape {

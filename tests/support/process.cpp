@@ -82,7 +82,9 @@ RunResult run(const std::string& program, const RunOptions& options) {
       if (pipe(gone) != 0 || dup2(gone[1], STDOUT_FILENO) < 0) _exit(126);
       close(gone[0]);
       close(gone[1]);
-      signal(SIGPIPE, SIG_IGN);
+      // As a shell leaves it for `| head -c1`: the programs themselves
+      // must not die of it.
+      signal(SIGPIPE, SIG_DFL);
     }
     if (options.file_size_limit) {
       signal(SIGXFSZ, SIG_DFL);

@@ -32,11 +32,20 @@ struct RunOptions {
   std::string input;                    // standard input (a pipe, then closed)
   // Instead of being captured, standard output goes to this file (such as
   // /dev/full), or with `output_reader_gone` to a pipe nobody reads any
-  // more, SIGPIPE ignored so that a write fails instead of ending the program.
+  // more, SIGPIPE at its default as a shell leaves it: a program that does
+  // not ignore it dies of it.
   std::string output_file;
   bool output_reader_gone = false;
   std::vector<std::pair<std::string, std::string>> environment;  // variables set for the program
 };
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizers' shadow memory makes resident sizes meaningless and
+// cannot live under an address-space limit.
+inline constexpr bool kSanitized = true;
+#else
+inline constexpr bool kSanitized = false;
+#endif
 
 // Runs `program` (a path) and waits for it.
 RunResult run(const std::string& program, const RunOptions& options = {});

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <tuple>
 
 #include "audit/sequence_file.h"
 #include "support/numbers.h"
@@ -102,6 +103,9 @@ TEST(LineCheck, FactorsAgainstTheirTerm) {
       // 561 = 3 * 11 * 17 passes a Fermat test to base 2; the probable-prime
       // test is not fooled.
       {"0 . 1122 = 2 * 561", false, "factor 561 is not prime", LineEnd::complete},
+      // 6602347 * 13204693 passes primTestP's six bases as every run draws
+      // them, and is not taken for a prime.
+      {"0 . 174363930428942 = 2 * 87181965214471", false, "factor 87181965214471 is not prime", LineEnd::complete},
   };
   for (const Case& c : cases) {
     text::LineEnd end = text::LineEnd::complete;
@@ -153,6 +157,8 @@ TEST(LineCheck, RestWrittenByItsDigitCount) {
        LineEnd::complete, ""},
       {"0 . 276 = 2^2 * 5 * C2", true, "the factors' product does not divide the term", LineEnd::complete, ""},
       {"0 . 276 = 2^3 * 3 * 23 * C1", true, "the factors multiply to more than the term", LineEnd::complete, ""},
+      // A rest that passes primTestP's six bases is composite all the same.
+      {"0 . 174363930428942 = 2 * C14", true, "", LineEnd::open, "2"},
   };
   for (const Case& c : cases) {
     TermLine line = parsed(c.line);
@@ -163,6 +169,30 @@ TEST(LineCheck, RestWrittenByItsDigitCount) {
       EXPECT_EQ(end, c.end) << c.line;
       EXPECT_EQ(text::format_factors(line.factors), c.factors.empty() ? written : c.factors) << c.line;
     }
+  }
+}
+
+TEST(LineCheck, TheRestOfAnOpenLineSettledByThePrimeTable) {
+  // 276's term 300 leaves a prime; 2010's term 142 leaves 1282399 *
+  // 11863471 * 90872039 after 2^2 * 3 * 7 * 13; 1840913489859789583934646 is
+  // 2 * 3 * 251 * 257^2 * 263 * 65537 * 1073741789.
+  arith::fill_primetable();
+  const std::string t2010 = "142 .   1509690266313206379108252 = ";
+  const std::string t1840 = "0 .   1840913489859789583934646 = ";
+  const std::tuple<std::string, std::string, bool> cases[] = {
+      {"300 .   1654416691311454186253076 = 2^2 * 3^2 * 29",
+       "300 .   1654416691311454186253076 = 2^2 * 3^2 * 29 * 1584690317348136193729\n", true},
+      {t2010 + "2^2 * 3 * 7 * 13 * 1282399", t2010 + "2^2 * 3 * 7 * 13 * 1282399 * C16\n", false},
+      {t2010 + "2^2 * 3 * 7 * 13 * 1282399 * C16", t2010 + "2^2 * 3 * 7 * 13 * 1282399 * C16\n", false},
+      {t2010 + "2^2 * 3", t2010 + "2^2 * 3 * 7 * 13 * C22\n", false},
+      {t2010, t2010 + "2^2 * 3 * 7 * 13 * C22\n", false},
+      {t1840 + "2 * 251 * 257 * 65537 * 1073741789", t1840 + "2 * 3 * 251 * 257^2 * 263 * 65537 * 1073741789\n", true},
+      {"7 .   1000003 =", "7 .   1000003 = 1000003\n", true},
+  };
+  for (const auto& [in, out, complete] : cases) {
+    TermLine line = parsed(in);
+    EXPECT_EQ(text::settle_rest(line), complete) << in;
+    EXPECT_EQ(text::format_term_line(line), out) << in;
   }
 }
 
@@ -283,20 +313,51 @@ TEST(Summary, RowsAlignedAndTabSeparated) {
   const TermLine open = parsed("300 .   1654416691311454186253076 = 2^2 * 3^2 * 29");
   const TermLine complete = parsed("149 .   30387111812369998150546564 = 2^2 * 7 * 1085253993298928505376663");
   const TermLine prime = parsed("176 .   59 = 59");
-  const std::vector<text::SummaryRow> rows = {text::summary_row("276", open), text::summary_row("2010", complete),
-                                              text::summary_row("138", prime)};
+  std::vector<text::SummaryRow> rows = {text::summary_row("276", open), text::summary_row("2010", complete),
+                                        text::summary_row("138", prime)};
+  rows[1].status.kind = text::SequenceStatus::Kind::needs_repair;
+  rows[1].status.at = 9;
   EXPECT_EQ(rows[0].factors, "2^2 * 3^2 * 29 * C22");
   EXPECT_EQ(rows[1].factors, "2^2 * 7 * P25");
   EXPECT_EQ(rows[2].factors, "59");
   EXPECT_EQ(text::format_table(rows),
-            "   276   300. sz  25 2^2 * 3^2 * 29 * C22  guide 2^2      class  2\n"
-            "  2010   149. sz  26 2^2 * 7 * P25         guide 2^2 * 7  class -1  driver\n"
-            "   138   176. sz   2 59                    guide 1        class  0\n");
+            "   276   300. sz  25 2^2 * 3^2 * 29 * C22  guide 2^2      class  2          open\n"
+            "  2010   149. sz  26 2^2 * 7 * P25         guide 2^2 * 7  class -1  driver  needs repair at term 9\n"
+            "   138   176. sz   2 59                    guide 1        class  0          open\n");
   EXPECT_EQ(text::format_tsv(rows),
-            "start\tindex\tdigits\tfactors\tguide\tclass\tdriver\tmerged\n"
-            "276\t300\t25\t2^2 * 3^2 * 29 * C22\t2^2\t2\tno\t\n"
-            "2010\t149\t26\t2^2 * 7 * P25\t2^2 * 7\t-1\tyes\t\n"
-            "138\t176\t2\t59\t1\t0\tno\t\n");
+            "start\tindex\tdigits\tfactors\tguide\tclass\tdriver\tstatus\n"
+            "276\t300\t25\t2^2 * 3^2 * 29 * C22\t2^2\t2\tno\topen\n"
+            "2010\t149\t26\t2^2 * 7 * P25\t2^2 * 7\t-1\tyes\tneeds repair at term 9\n"
+            "138\t176\t2\t59\t1\t0\tno\topen\n");
+  text::order_by_start(rows);
+  EXPECT_EQ(rows[0].start + " " + rows[1].start + " " + rows[2].start, "138 276 2010");
+}
+
+TEST(Summary, AMergeSaysMoreThanTheSequencesOwnEndButNotThanItsCycle) {
+  using Kind = text::SequenceStatus::Kind;
+  text::Number into;
+  text::read_decimal("138", into);
+  struct Case {
+    Kind kind;
+    int at;
+    const char* merged;  // the status after a merge at term 7
+  };
+  const Case cases[] = {
+      {Kind::open, -1, "merged into 138 at 7"},
+      {Kind::ends_at_prime, -1, "merged into 138 at 7"},
+      {Kind::enters_cycle, 8, "merged into 138 at 7"},
+      {Kind::enters_cycle, 7, "enters cycle of 0 at 7"},
+      {Kind::amicable, -1, "amicable with 0"},
+      {Kind::perfect, -1, "perfect"},
+      {Kind::needs_repair, 3, "needs repair at term 3"},
+      {Kind::cut_short, 12, "cut short at term 12"},
+  };
+  for (const Case& c : cases) {
+    text::SequenceStatus own;
+    own.kind = c.kind;
+    own.at = c.at;
+    EXPECT_EQ(text::format_status(text::merged_status(own, into, 7)), c.merged) << text::kind_name(c.kind);
+  }
 }
 
 TEST(SequenceRecords, RefusedWhereSeqauditCouldNotReadThem) {
@@ -308,36 +369,54 @@ TEST(SequenceRecords, RefusedWhereSeqauditCouldNotReadThem) {
     }
     return seq;
   };
+  arith::fill_primetable();
   const std::size_t limit = checker::audit_size_limit(false);
-  std::vector<arith::uint> image;
-  EXPECT_EQ(text::sequence_records(with_records(15999, 1), limit, image), "");
-  EXPECT_EQ(image.size(), 31998u);
-  image.clear();
-  EXPECT_EQ(text::sequence_records(with_records(16000, 1), limit, image),
+  text::SequenceRecords made;
+  EXPECT_EQ(text::sequence_records(with_records(15999, 1), limit, made), "");
+  EXPECT_EQ(made.image.size(), 31998u);
+  EXPECT_EQ(text::sequence_records(with_records(16000, 1), limit, made),
             "the records take 64000 bytes, and seqaudit reads files below 64000 (more with --no-size-limit)");
-  image.clear();
-  EXPECT_EQ(text::sequence_records(with_records(16000, 1), checker::audit_size_limit(true), image), "");
+  EXPECT_EQ(text::sequence_records(with_records(16000, 1), checker::audit_size_limit(true), made), "");
 
   // A record 4096 terms after the one before it carries that one's tag.
-  image.clear();
-  EXPECT_EQ(text::sequence_records(with_records(4097, 4096), limit, image), "");
-  image.clear();
-  EXPECT_EQ(text::sequence_records(with_records(4098, 4097), limit, image),
+  EXPECT_EQ(text::sequence_records(with_records(4097, 4096), limit, made), "");
+  EXPECT_EQ(text::sequence_records(with_records(4098, 4097), limit, made),
             "terms 1 to 4096 need no record: more than 4096 terms in a row, which the term tags of the records "
             "cannot span");
 
-  // The open last line keeps every factor above 256, largest included, and
-  // gains the primes from 257 to 65521 of its rest that it leaves out (263
-  // of the term 2 * 251 * 257^2 * 263 * 65537 * 1073741789, times 3); those
-  // below 257 and those it lists are the audit's to find.
-  text::SequenceText open;
-  open.lines.push_back(parsed("0 . 1840913489859789583934646 = 2 * 251 * 257 * 65537 * 1073741789"));
-  open.open = true;
-  image.clear();
-  EXPECT_EQ(text::sequence_records(open, limit, image), "");
-  std::vector<arith::uint> expected;
-  expected = {0x0001, 0x0101, 0x0002, 0x0001, 0x0001, 0x0002, 0xFFDD, 0x3FFF, 0x0001, 0x0107};
-  EXPECT_EQ(image, expected);
+  // An open last line that the prime table completes is a complete term;
+  // one that stays open has no records and is not among the terms, and a
+  // text whose term 0 stays open makes no file.
+  struct Open {
+    std::vector<std::string> lines;
+    std::string refused;
+    std::size_t terms;
+    std::vector<arith::uint> image;
+  };
+  const Open cases[] = {
+      {{"0 . 1840913489859789583934646 = 2 * 251 * 257 * 65537 * 1073741789"},
+       "",
+       1,
+       {0x0001, 0x0101, 0x0001, 0x0107, 0x0002, 0x0001, 0x0001}},
+      // The records are made of lines that are verified already; these two
+      // need not follow each other.
+      {{"0 . 276 = 2^2 * 3 * 23", "1 . 1509690266313206379108252 = 2^2 * 3 * 7 * 13 * 1282399"}, "", 1, {}},
+      {{"0 . 1509690266313206379108252 = 2^2 * 3 * 7 * 13 * 1282399"},
+       "its term 0 is open (C16), and seqaudit walks term 0 of every file",
+       0,
+       {}},
+  };
+  for (const Open& c : cases) {
+    text::SequenceText seq;
+    for (const std::string& line : c.lines) seq.lines.push_back(parsed(line));
+    seq.open = true;
+    text::SequenceRecords records;
+    EXPECT_EQ(text::sequence_records(seq, limit, records), c.refused) << c.lines[0];
+    if (!c.refused.empty()) continue;
+    EXPECT_EQ(records.terms, c.terms) << c.lines[0];
+    EXPECT_EQ(records.open, c.terms < c.lines.size()) << c.lines[0];
+    EXPECT_EQ(records.image, c.image) << c.lines[0];
+  }
 }
 
 }  // namespace

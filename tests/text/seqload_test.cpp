@@ -55,7 +55,8 @@ TEST(Seqload, WritesWhatSeqgenWrites) {
   const Case cases[] = {
       {"alq_138.elf", 177, "138", "200", "Wrote 138.alq: 177 terms\n"},
       {"1248.elf", 61, "1248", "61", "Wrote 1248.alq: 61 terms\n"},
-      {"alq_2010.elf", 151, "2010", "150", "Wrote 2010.alq: 151 terms, the last one open\n"},
+      // The open last line's rest is a prime: the line is complete.
+      {"alq_2010.elf", 151, "2010", "150", "Wrote 2010.alq: 151 terms\n"},
   };
   for (const Case& c : cases) {
     ToolDir loaded;
@@ -70,10 +71,10 @@ TEST(Seqload, WritesWhatSeqgenWrites) {
   }
 }
 
-TEST(Seqload, OpenLastLineKeepsItsLargeFactorsAndAuditStopsThere) {
-  // Line 142 made open, keeping 1282399 of its three primes above 2^16: that
-  // one's record is kept, the audit finds the small primes itself and ends
-  // there with the composite rest, without writing the file back.
+TEST(Seqload, AnOpenLastLineIsLeftOutAndSaid) {
+  // Line 142 made open, keeping 1282399 of its three primes above 2^16: the
+  // file holds the 142 complete terms, which audit clean, and seqload says
+  // which term it left out, and the rest that nobody has factored yet.
   std::vector<std::string> lines = lines_of(sample("alq_2010.elf"));
   lines.resize(143);
   ASSERT_EQ(lines[142], "142 .   1509690266313206379108252 = 2^2 * 3 * 7 * 13 * 1282399 * 11863471 * 90872039");
@@ -81,15 +82,23 @@ TEST(Seqload, OpenLastLineKeepsItsLargeFactorsAndAuditStopsThere) {
   ToolDir dir;
   RunResult r = dir.run("seqload", {dir.put("in.elf", joined(lines))});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "Wrote 2010.alq: 143 terms, the last one open\n");
+  EXPECT_EQ(r.out, "Wrote 2010.alq: 142 terms; term 142 is open (C16)\n");
   const std::string bytes = read_file(dir / "2010.alq");
-  const unsigned char last_record[] = {(142 << 4 | 2) & 0xFF, 142 >> 4, 1282399 & 0xFF, (1282399 >> 8) & 0xFF,
-                                       1282399 >> 16, 0};
-  ASSERT_GE(bytes.size(), 6u);
-  EXPECT_EQ(bytes.substr(bytes.size() - 6), std::string(last_record, last_record + 6));
+  ToolDir complete;
+  lines.pop_back();
+  ASSERT_EQ(complete.run("seqload", {complete.put("in.elf", joined(lines))}).status, 0);
+  EXPECT_EQ(bytes, read_file(complete / "2010.alq"));
   r = dir.run("seqaudit", {});
-  EXPECT_EQ(read_file(dir / "checklog.txt"), "2010:142 Missing factor > 2^16\n");
+  EXPECT_EQ(r.out.find(' '), std::string::npos) << r.out;
+  EXPECT_FALSE(testsupport::file_exists(dir / "checklog.txt"));
   EXPECT_EQ(read_file(dir / "2010.alq"), bytes);
+
+  // A text of an open term 0 alone makes no file: every file is walked
+  // from its start.
+  r = dir.run("seqload", {"-C", "sub", dir.put("zero.elf", "0 . 1509690266313206379108252 = 2^2 * 3\n")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, dir / "zero.elf" + ": 1509690266313206379108252.alq not written: its term 0 is open (C22), and seqaudit walks "
+                   "term 0 of every file\n");
 }
 
 struct Damage {
@@ -120,22 +129,20 @@ TEST(Seqload, DamagedTextsAreRefusedLineByLine) {
          l.insert(l.begin() + 2, "Sequence 138, from the database");
          l.push_back("-- end --");
        },
-       "3: not a line INDEX . TERM = FACTORS\nin.elf:179: not a line INDEX . TERM = FACTORS\n"},
+       "3: not a line INDEX . TERM = FACTORS\n"},
       {"a line ending in '*'", [](auto& l) { l[10] = "10 .   6570 = 2 * 3^2 * 5 *"; },
        "11: the line ends in '*'\n"},
       {"a line ending in '^'", [](auto& l) { l[11] = "11 .   10746 = 2 * 3^"; }, "12: the line ends in '^'\n"},
       {"a line after the prime that ends the sequence", [](auto& l) { l.push_back("177 .   60 = 2^2 * 3 * 5"); },
        "178: the sequence ended at the line before: its term is prime\n"},
       {"a start number of 1", [](auto& l) { l = {"0 .   1 ="}; }, "1: term below 2\n"},
-      // After the first wrong line only the faults of later lines themselves
-      // count: line 6's successor is not checked, line 21's composite is.
+      // The text is refused at its first wrong line; what follows is not read.
       {"a wrong line, then a fault of its own",
        [](auto& l) {
          l[5] = "5 .   1000 = 2^3 * 5^3";
          l[20] = l[20] + " * 4";
        },
-       "6: the term is not sigma(previous) - previous, which is 528\nin.elf:21: factor 4 is not above the factor "
-       "before it\n"},
+       "6: the term is not sigma(previous) - previous, which is 528\n"},
   };
   const std::vector<std::string> clean = lines_of(sample("alq_138.elf"));
   for (const Damage& c : cases) {
@@ -156,9 +163,10 @@ TEST(Seqload, TextsThatAreNoSequenceAtAll) {
       {"", "in.elf:1: no term lines\n"},
       {" \n\r\n\t\n", "in.elf:1: no term lines\n"},
       {std::string("\x01\x00\x07\x01", 4), "in.elf:1: not text (it holds NUL bytes)\n"},
-      {"<!DOCTYPE html>\n<html>\n\n<p>276</p>\n",
-       "in.elf:1: not a line INDEX . TERM = FACTORS\nin.elf:2: not a line INDEX . TERM = FACTORS\n"
-       "in.elf:4: not a line INDEX . TERM = FACTORS\n"},
+      {"<!DOCTYPE html>\n<html>\n\n<p>276</p>\n", "in.elf:1: not a line INDEX . TERM = FACTORS\n"},
+      // A NUL is found where it stands.
+      {"0 .   276 = 2^2 * 3 * 23\n1 .   396 = 2^2 * 3^2 * 11\n" + std::string("\0", 1) + "\n",
+       "in.elf:3: not text (it holds NUL bytes)\n"},
   };
   for (const auto& [bytes, err] : cases) {
     ToolDir dir;
@@ -319,48 +327,38 @@ std::string prefix_ending_in(const char* file, std::size_t count, const std::str
 
 TEST(Seqload, OpenLinesAsTheDatabaseWritesThemNeedNoRepair) {
   // 2058's term 103 is 2^3 * 3 * 7 * 1531 * 364321 * 1902954931. Open as the
-  // database writes it, with the rest unwritten: the audit finds no factor
-  // missing between 257 and 65535 (1531 has its record) and either takes the
-  // prime rest as the last factor or stops at the composite one; seqgen
-  // continues both.
+  // database writes it, with the rest unwritten: the primes below 65536 of
+  // the rest (1531) and a prime left over complete the term; a composite
+  // rest leaves it open and out of the file. Either way the audit finds
+  // nothing to repair, and seqgen continues the file.
   const std::string term = "103 .   178318819538361412008 = ";
   const std::string complete = joined(texttest::first_lines(sample("alq_2058.elf"), 104));
-  struct Case {
-    std::string last;
-    std::string said;
-    std::string log;  // the audit's check log
-    bool same_as_complete = false;
-  };
-  const Case cases[] = {
-      {term + "2^3 * 3 * 7 * 1531 * 364321", "Wrote 2058.alq: 104 terms, the last one open\n", ""},
-      {term + "2^3 * 3 * 7 * 1531", "Wrote 2058.alq: 104 terms, the last one open\n",
-       "2058:103 Missing factor > 2^16\n"},
-      {term + "2^3 * 3 * 7 * 1531 * C15", "Wrote 2058.alq: 104 terms, the last one open\n",
-       "2058:103 Missing factor > 2^16\n"},
-      // 1531 left out: the file has its record all the same.
-      {term + "2^3 * 3 * 7 * 364321", "Wrote 2058.alq: 104 terms, the last one open\n", ""},
-      {term + "2^3 * 3 * 7", "Wrote 2058.alq: 104 terms, the last one open\n", "2058:103 Missing factor > 2^16\n"},
-      {term + "2^3 * 3 * 7 * 1531 * 364321 * P10", "Wrote 2058.alq: 104 terms\n", "", true},
-      {term + "2^3 * 3 * 7 * 1531 * 364321 * PRP10", "Wrote 2058.alq: 104 terms\n", "", true},
+  const std::string wrote = "Wrote 2058.alq: 104 terms\n";
+  const std::string open = "Wrote 2058.alq: 103 terms; term 103 is open (C15)\n";
+  const std::pair<std::string, std::string> cases[] = {
+      {term + "2^3 * 3 * 7 * 1531 * 364321", wrote},
+      {term + "2^3 * 3 * 7 * 1531", open},
+      {term + "2^3 * 3 * 7 * 1531 * C15", open},
+      {term + "2^3 * 3 * 7 * 364321", wrote},
+      {term + "2^3 * 3 * 7", open},
+      {term + "2^3 * 3 * 7 * 1531 * 364321 * P10", wrote},
+      {term + "2^3 * 3 * 7 * 1531 * 364321 * PRP10", wrote},
   };
   ToolDir reference;
   ASSERT_EQ(load(reference, complete).status, 0);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.last);
+  ToolDir reference_open;
+  ASSERT_EQ(load(reference_open, joined(texttest::first_lines(sample("alq_2058.elf"), 103))).status, 0);
+  for (const auto& [last, said] : cases) {
+    SCOPED_TRACE(last);
     ToolDir dir;
-    RunResult r = load(dir, prefix_ending_in("alq_2058.elf", 104, c.last));
+    RunResult r = load(dir, prefix_ending_in("alq_2058.elf", 104, last));
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, c.said);
+    EXPECT_EQ(r.out, said);
     const std::string bytes = read_file(dir / "2058.alq");
-    if (c.same_as_complete) {
-      EXPECT_EQ(bytes, read_file(reference / "2058.alq"));
-    }
+    EXPECT_EQ(bytes, read_file((said == wrote ? reference : reference_open) / "2058.alq"));
     r = dir.run("seqaudit", {});
-    const std::string shown = c.log.empty() ? "" : c.log.substr(0, c.log.size() - 1) + " (file left as it was)\n";
-    EXPECT_EQ(r.out, shown + "2058:103\n");
-    EXPECT_EQ(testsupport::file_exists(dir / "checklog.txt") ? read_file(dir / "checklog.txt") : "", c.log);
+    EXPECT_FALSE(testsupport::file_exists(dir / "checklog.txt")) << read_file(dir / "checklog.txt");
     EXPECT_EQ(read_file(dir / "2058.alq"), bytes);
-    std::filesystem::remove(dir / "checklog.txt");
 
     r = dir.run("seqgen", {"--extend", "2058.alq", "110"});
     EXPECT_EQ(r.status, 0) << r.out;

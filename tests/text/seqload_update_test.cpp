@@ -79,15 +79,16 @@ TEST_F(SeqloadUpdate, ReplacesOnlyWhatTheTextAgreesWithAndGoesFurtherThan) {
   RunResult r = dir_.run("seqload", {"--update", "-C", "coll", "new/276.elf", "new/2058.elf", "new/1248.elf",
                                      "new/138.elf", "new/2010.elf", "new/2046.elf"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "Updated coll/276.alq: 301 terms, the last one open (it covered term " + walked_to("276", p276) +
+  // The samples' open last lines are completed by the prime table.
+  EXPECT_EQ(r.out, "Updated coll/276.alq: 301 terms (it covered term " + walked_to("276", p276) +
                        ")\n"
-                       "Updated coll/2058.alq: 151 terms, the last one open (it covered term " +
+                       "Updated coll/2058.alq: 151 terms (it covered term " +
                        walked_to("2058", p2058) +
                        ")\n"
                        "new/1248.elf: coll/1248.alq already covers term " + walked_to("1248", w1248) +
                        "\n"
                        "new/138.elf: coll/138.alq already covers term 176\n"
-                       "Wrote coll/2046.alq: 151 terms, the last one open\n");
+                       "Wrote coll/2046.alq: 151 terms\n");
   EXPECT_EQ(r.err, "new/2010.elf:" + std::to_string(damaged_term + 1) + ": disagrees with coll/2010.alq at term " +
                        std::to_string(damaged_term) + "\n");
   EXPECT_EQ(held("276"), loaded(sample("alq_276.elf"), "276"));
@@ -107,8 +108,8 @@ TEST_F(SeqloadUpdate, ReplacesOnlyWhatTheTextAgreesWithAndGoesFurtherThan) {
 }
 
 TEST_F(SeqloadUpdate, TheTextAgreesWithEveryFactorTheFileStores) {
-  // The file knows a factor of its open last term that the text does not:
-  // the text has nothing to add there, and says otherwise of that term.
+  // The file knows a factor of its last term that the text does not, which
+  // leaves the term open: the text says otherwise of that term.
   const std::string term = "142 .   1509690266313206379108252 = 2^2 * 3 * 7 * 13 * 1282399";
   std::vector<std::string> lines = first_lines(sample("alq_2010.elf"), 143);
   lines.back() = term + " * 11863471";
@@ -122,14 +123,14 @@ TEST_F(SeqloadUpdate, TheTextAgreesWithEveryFactorTheFileStores) {
   EXPECT_EQ(held("2010"), knows_more);
 
   // The other way round the text goes further: it knows one more factor of
-  // the same term.
+  // the term, which completes it.
   const std::string knows_less = loaded(joined(lines), "2010");
   hold("2010", knows_less);
   lines.back() = term + " * 11863471";
   newer("2010", joined(lines));
   r = dir_.run("seqload", {"--update", "-C", "coll", "new/2010.elf"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "Updated coll/2010.alq: 143 terms, the last one open (it covered term 142)\n");
+  EXPECT_EQ(r.out, "Updated coll/2010.alq: 143 terms (it covered term 141)\n");
   EXPECT_EQ(held("2010"), knows_more);
 }
 

@@ -31,17 +31,16 @@ struct Writer {
   const char* name;
   const char* tool;
   std::vector<std::string> args;
-  std::string changed;  // what it says when the file changed under it
-  bool says_on_stdout;  // where it says so
+  std::string changed;  // what it says on standard error when the file changed under it
 };
 
 const Writer kExtend{"seqgen --extend", "seqgen", {"--extend", "276.alq", "40"},
-                     "276.alq changed while it was extended; it is left as it is\n", true};
+                     "276.alq changed while it was extended; it is left as it is\n"};
 const Writer kForce{"seqload --force", "seqload", {"--force", "in.elf"},
-                    "276.alq changed while it was loaded; it is left as it is\n", false};
+                    "276.alq changed while it was loaded; it is left as it is\n"};
 const Writer kForceOther{"another seqload --force", "seqload", {"--force", "other.elf"},
-                         "276.alq changed while it was loaded; it is left as it is\n", false};
-const Writer kCreate{"seqgen", "seqgen", {"276", "30"}, "", true};
+                         "276.alq changed while it was loaded; it is left as it is\n"};
+const Writer kCreate{"seqgen", "seqgen", {"276", "30"}, ""};
 
 // The directory every scenario starts from: 276.alq of 30 terms (or no
 // file), and two texts of 276 that give other files.
@@ -129,7 +128,7 @@ bool someone_waits_for_lock(const std::string& path) {
 // What a writer told: written, or the file found changed.
 void expect_told(const Writer& w, const RunResult& r, bool wrote) {
   SCOPED_TRACE(w.name);
-  const std::string& said = w.says_on_stdout ? r.out : r.err;
+  const std::string& said = r.err;
   if (wrote) {
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.out.rfind("Wrote 276.alq: ", 0), 0u) << r.out;

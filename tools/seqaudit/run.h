@@ -53,6 +53,10 @@ class Run {
   RunOptions options_;
   std::size_t limit_;
   bool terminal_;
+  // With more than one directory named, each directory's lines follow a
+  // line with its name, as ls lists several directories.
+  bool headed_;
+  bool first_heading_ = true;
   Logs logs_;
   MemoryBudget budget_;
   Tally tally_;

@@ -1,7 +1,7 @@
 #include "seqaudit/run_options.h"
 
 #include <cstdint>
-#include <thread>
+#include <vector>
 
 #include "host/command_line.h"
 
@@ -9,64 +9,43 @@ namespace checker {
 
 namespace {
 
-const char kUsage[] =
-    "Usage: seqaudit [OPTIONS] [DIR...]\n"
-    "Audits and repairs every sequence file (*.alq) of each DIR in turn, or of\n"
-    "the working directory, logging each repair in the directory's checklog.txt.\n"
-    "\n"
-    "  -j, --jobs[=N]   audit N files at a time (N = 0 or left out: one per\n"
-    "                   processor); output, logs and files are those of a run\n"
-    "                   without -j\n"
-    "  -n, --dry-run    print what a run would print, but write nothing; exit\n"
-    "                   status 0 when nothing would be logged, 2 when something\n"
-    "                   would, 1 when the run would end early\n"
-    "      --no-size-limit\n"
-    "                   also audit files of 64000 bytes or more (below 64 MiB)\n"
-    "      --memory=BYTES\n"
-    "                   hold at most BYTES (K, M or G for KiB, MiB or GiB) for\n"
-    "                   files audited ahead with -j and for findings held\n"
-    "                   until their file is written; by default a quarter of\n"
-    "                   the machine's memory\n"
-    "  -h, --help       show this help and exit\n"
-    "      --version    show the version and exit\n";
-
 using host::OptionRule;
 
-unsigned processors() {
-  unsigned n = std::thread::hardware_concurrency();
-  return n == 0 ? 1 : n < kMaxJobs ? n : kMaxJobs;
+const char kHead[] =
+    "Usage: seqaudit [OPTIONS] [DIR...]\n"
+    "Audits and repairs every sequence file (*.alq) of each DIR in turn, or of\n"
+    "the working directory, logging each repair in the directory's checklog.txt.\n";
+
+const std::vector<OptionRule> kOptions = {
+    {'j', "jobs", OptionRule::Value::optional_count, "N",
+     "audit N files at a time (0 or none: one per processor)"},
+    {'n', "dry-run", OptionRule::Value::none, nullptr,
+     "print what a run would print and write nothing"},
+    {'\0', "no-size-limit", OptionRule::Value::none, nullptr,
+     "also audit files of 64000 bytes or more (below 64 MiB)"},
+    {'\0', "memory", OptionRule::Value::required, "BYTES",
+     "hold at most BYTES (K, M, G) for files audited ahead"},
+};
+
+const std::string& usage() {
+  static const std::string text = host::usage_text(kHead, kOptions);
+  return text;
 }
+
 
 }  // namespace
 
 RunOptions run_options(int argc, const char* const* argv) {
-  const host::CommandLine line = host::standard_command_line(
-      argc, argv,
-      {{'j', "jobs", OptionRule::Value::optional_count},
-       {'n', "dry-run", OptionRule::Value::none},
-       {'\0', "no-size-limit", OptionRule::Value::none},
-       {'\0', "memory", OptionRule::Value::required}},
-      "seqaudit", kUsage);
+  const host::CommandLine line = host::standard_command_line(argc, argv, kOptions, "seqaudit", usage());
   RunOptions options;
   options.dry_run = line.has("dry-run");
   options.no_size_limit = line.has("no-size-limit");
-  if (const host::GivenOption* jobs = line.last("jobs")) {
-    options.jobs = processors();
-    if (jobs->value) {
-      std::optional<unsigned> n = host::parse_count(*jobs->value, kMaxJobs);
-      if (!n)
-        host::refuse_command_line("seqaudit",
-                                  "the number of jobs must be 0 to " + std::to_string(kMaxJobs) + ", not '" +
-                                      *jobs->value + "'",
-                                  kUsage);
-      if (*n > 0) options.jobs = *n;
-    }
-  }
+  options.jobs = host::jobs_option(line, kMaxJobs, "seqaudit", usage());
   if (const host::GivenOption* memory = line.last("memory")) {
     options.memory_budget = parse_bytes(*memory->value);
     if (!options.memory_budget)
       host::refuse_command_line("seqaudit", "the memory must be a number of bytes, not '" + *memory->value + "'",
-                                kUsage);
+                                usage());
   }
   options.dirs = line.operands;
   return options;
