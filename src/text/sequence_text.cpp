@@ -58,9 +58,9 @@ TextReading read_sequence_text(const LineSource& source, const LineSink& sink) {
     seq.problems.push_back({1, "no term lines"});
     return seq;
   }
-  TermsSeen seen;            // every term before the cycle
-  TermLine previous;         // the last line verified
-  std::vector<PrimePower> earlier;
+  TermsSeen seen;                   // every term before the cycle
+  TermLine previous;                // the last line verified
+  std::vector<PrimePower> earlier;  // the factors of the term a line repeats
   int previous_index = -1;  // of the last line that had an index
   std::string following;
   int following_number = 0;

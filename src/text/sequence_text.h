@@ -21,8 +21,8 @@ struct Problem {
 
 // What the reading of a text found, apart from its lines.
 struct TextReading {
-  std::size_t terms = 0;        // the term lines up to the first that repeats an earlier one
-  bool open = false;            // the last line is open
+  std::size_t terms = 0;  // the term lines up to the first that repeats an earlier one
+  bool open = false;      // the last line is open
   // The index of the repeated term, the last of the terms, and of the term
   // it repeats; both -1 when no term repeats.
   int cycle_at = -1;

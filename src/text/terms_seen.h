@@ -15,7 +15,8 @@ class TermsSeen {
   // The index of the term before that equals `term`, with its factors;
   // -1 when none does. The match is exact: a hash only finds where to look.
   int find(const Number& term, std::vector<PrimePower>& factors) const;
-  // The next term, complete (its factors the whole term's), index the count so far.
+  // The term of the next line, whose factors are the whole term's; its
+  // index is the number of terms added before it.
   void add(const TermLine& line);
 
  private:
