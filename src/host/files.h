@@ -53,6 +53,10 @@ std::string directory_of(const std::string& path);
 bool directory_writable(const std::string& dir);
 bool directory_writable(const Directory& dir, const std::string& path);
 
+// True when `path` names an entry of any kind (a symbolic link is not
+// followed: a dangling one exists too).
+bool path_exists(const std::string& path);
+
 enum class ReadResult { ok, cannot_open, too_large };
 
 // Reads the regular file at `path` whole into `bytes`. A file of `limit`
