@@ -22,21 +22,12 @@
 #include <string>
 #include <vector>
 
+#include "random_prime.h"
 #include "take_option.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-mpz_class random_prime(gmp_randclass& random, int digits) {
-  mpz_class low, p;
-  mpz_ui_pow_ui(low.get_mpz_t(), 10, static_cast<unsigned long>(digits - 1));
-  for (;;) {
-    mpz_class v = low + random.get_z_range(9 * low);
-    mpz_nextprime(p.get_mpz_t(), v.get_mpz_t());
-    if (p.get_str().size() == static_cast<std::size_t>(digits)) return p;
-  }
-}
 
 // A start number whose term 1 is m * a * b, m even and small.
 std::string start_for(const mpz_class& a, const mpz_class& b) {
@@ -118,8 +109,8 @@ int main(int argc, char** argv) {
     std::vector<double> times;
     double longest = 0;
     for (int r = 0; r < rounds; ++r) {
-      const mpz_class a = random_prime(random, d / 2);
-      const mpz_class b = random_prime(random, d - d / 2);
+      const mpz_class a = bench::random_prime(random, d / 2);
+      const mpz_class b = bench::random_prime(random, d - d / 2);
       const Run run = run_seqgen(dir, start_for(a, b), effort);
       longest = std::max(longest, run.seconds);
       if (run.factored) times.push_back(run.seconds);

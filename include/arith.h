@@ -420,17 +420,24 @@ int ecm_curve(const word* n, std::uint64_t sigma, long b1, long b2, word* f, Sto
 
 // What a run of `factor_completely` reports as it goes.
 struct FactorProgress {
-  const char* method;  // "rho" or "ecm"
+  const char* method;  // "rho", "ecm" or "siqs"
   int digits;          // decimal digits of the composite being split
-  long b1;             // the curves' stage-1 bound; 0 for rho
+  long b1;             // the curves' stage-1 bound; 0 for rho and the sieve
   int curve;           // the curve begun at this bound, from 1
   int curves;          // the curves planned at this bound
+  // The sieve's: relations found and needed, found a second lately, and the
+  // seconds still to go at that rate (0 when not yet known).
+  long relations = 0;
+  long relations_needed = 0;
+  double rate = 0;
+  double seconds_left = 0;
 };
 
 struct FactorWatch {
   double seconds = 60;  // the time the run may take; 0 or less: no limit
   StopCheck stop;       // asked between steps; true ends the run
-  // Told at the start of each method and of each curve; may be null.
+  // Told at the start of each method and of each curve, and by the sieve
+  // a few times a second; may be null. Always told on the calling thread.
   void (*progress)(void* context, const FactorProgress& now) = nullptr;
   void* context = nullptr;
   std::uint64_t seed = 0;  // chooses the curves: the same seed, the same run
@@ -450,5 +457,20 @@ enum class FactorEnd { complete, out_of_time, stopped };
 // appended stays valid. Primes below 1000 are divided out first; those up to
 // 65536 are the caller's to divide out, as rho would find them one by one.
 FactorEnd factor_completely(word* nn, const FactorWatch& watch, big* p, int* alfa, int* q);
+
+// The self-initialising quadratic sieve, for an odd composite n of 20 to
+// 130 digits that is no perfect power and has no prime factor below 1000.
+// Unlike the rest of the library it works in heap memory (factor base,
+// relations, matrix: tens of megabytes at 80 digits, a few hundred at 100)
+// and on `watch.threads` threads of its own, asks `watch.stop` and the time
+// budget `watch.seconds` a few times a second, and tells its progress on
+// the calling thread. split: parts[0 .. *count) are two or more numbers
+// above 1 whose product is n, not all of them prime; the other outcomes set
+// *count = 0. out_of_memory when the heap ran out (nothing is lost but the
+// time), failed when n is outside the sieve's range or every dependency
+// gave a trivial factor.
+inline constexpr int kSieveParts = 16;
+enum class SieveEnd { split, out_of_time, stopped, out_of_memory, failed };
+SieveEnd quadratic_sieve(const word* n, const FactorWatch& watch, big* parts, int* count);
 
 }  // namespace arith

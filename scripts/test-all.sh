@@ -47,7 +47,7 @@ suite release "" "" -DCMAKE_BUILD_TYPE=Release
 # show that they work; no time is judged here.
 echo "=== benchmarks (one brief run each) ==="
 cmake -S . -B build/release -DSEQAUDIT_BENCH=ON
-cmake --build build/release -j "${jobs}" --target bench_arith bench_audit bench_ecm bench_ecm_curves bench_collection bench_text bench_merges bench_seqgen_effort bench_status_page bench_gf2
+cmake --build build/release -j "${jobs}" --target bench_arith bench_audit bench_ecm bench_ecm_curves bench_collection bench_text bench_merges bench_seqgen_effort bench_status_page bench_gf2 bench_factor
 build/release/bench/bench_arith --rounds=5 --batch_ms=1
 build/release/bench/bench_audit --benchmark_min_time=0.01 --rounds=3
 build/release/bench/bench_ecm --benchmark_min_time=0.01
@@ -58,15 +58,17 @@ build/release/bench/bench_merges --rounds=1 --sequences=200 --terms=700
 build/release/bench/bench_seqgen_effort --digits 20 --rounds 1 --effort 10
 build/release/bench/bench_status_page --files=60 --median=100 --rounds=1
 build/release/bench/bench_gf2 --digits=60 --rounds=1 --threads=4
+build/release/bench/bench_factor --digits 40 --numbers 1
 
 suite sanitize "" "" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSEQAUDIT_SANITIZE=ON
 
 # Only the tests that run on threads of their own: two audits at once on two
 # threads, two runs of seqaudit at once in one process, curves on two
 # threads, which share the plan of stage 2, the sieve's linear algebra on
-# four threads, and seqgen extending many files on the threads of its jobs.
+# four threads, the sieve itself on several, and seqgen extending many
+# files on the threads of its jobs.
 suite tsan "test_audit test_seqaudit test_library test_sieve test_seqgen" \
-  "TwoAudits|TwoAtOnce|CurvesOnOtherThreads|OneThreadAndOnFour|Seqgen.ManyFiles|Seqgen.AStoppedRunOfManyFiles" \
+  "TwoAudits|TwoAtOnce|CurvesOnOtherThreads|OneThreadAndOnFour|Seqgen.ManyFiles|Seqgen.AStoppedRunOfManyFiles|DoNotDependOnTheThreads" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSEQAUDIT_TSAN=ON
 
 # The fuzz targets (one per fuzz/*.cpp), built with clang's libFuzzer under

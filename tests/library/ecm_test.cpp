@@ -514,19 +514,21 @@ TEST(FactorCompletely, RandomNumbersAgreeWithGmp) {
 }
 
 TEST(FactorCompletely, BudgetStopAndProgress) {
-  const mpz_class p25 = prime_from("1732050807568877293527446");
-  const mpz_class p25b = prime_from("2236067977499789696409173");
-  const mpz_class n = 3 * p25 * p25b;
+  // Two primes of 40 digits: neither the curves nor the sieve, which
+  // splits a product of two of 25 digits within the budget, get far.
+  const mpz_class p40 = prime_from("1732050807568877293527446314159265358979");
+  const mpz_class p40b = prime_from("2236067977499789696409173271828182845904");
+  const mpz_class n = 3 * p40 * p40b;
 
   arith::FactorWatch watch;
   watch.seconds = 0.2;
   const Outcome spent = factor(n, watch);
   EXPECT_EQ(spent.end, arith::FactorEnd::out_of_time);
   EXPECT_EQ(show(spent.entries), " 3^1");
-  EXPECT_EQ(spent.nn, p25 * p25b) << "what is left stays in nn";
+  EXPECT_EQ(spent.nn, p40 * p40b) << "what is left stays in nn";
   ASSERT_GE(spent.progress.size(), 3u);
   EXPECT_STREQ(spent.progress[0].method, "rho");
-  EXPECT_EQ(spent.progress[0].digits, static_cast<int>(mpz_class(p25 * p25b).get_str().size()));
+  EXPECT_EQ(spent.progress[0].digits, static_cast<int>(mpz_class(p40 * p40b).get_str().size()));
   EXPECT_STREQ(spent.progress[1].method, "ecm");
   EXPECT_EQ(spent.progress[1].b1, 2000);
   EXPECT_EQ(spent.progress[1].curve, 1);
@@ -538,7 +540,7 @@ TEST(FactorCompletely, BudgetStopAndProgress) {
   watch.stop = {[](void* c) { return ++*static_cast<int*>(c) > 5; }, &polls};
   const Outcome stopped = factor(n, watch);
   EXPECT_EQ(stopped.end, arith::FactorEnd::stopped);
-  EXPECT_EQ(stopped.nn, p25 * p25b);
+  EXPECT_EQ(stopped.nn, p40 * p40b);
 }
 
 TEST(FactorCompletely, TheSameSeedRunsTheSameCurves) {

@@ -82,8 +82,12 @@ void show_method(const char* line) {
 }
 
 void show_factoring(void*, const arith::FactorProgress& now) {
-  char text[64];
-  if (now.b1 == 0) {
+  char text[96];
+  if (now.relations_needed > 0) {
+    // The sieve: how far, how fast, how long still at that pace.
+    std::snprintf(text, sizeof text, "%s on %d digits: %ld of %ld relations, %.0f/s, %.0f s left", now.method,
+                  now.digits, now.relations, now.relations_needed, now.rate, now.seconds_left);
+  } else if (now.b1 == 0) {
     std::snprintf(text, sizeof text, "%s on %d digits", now.method, now.digits);
   } else {
     std::snprintf(text, sizeof text, "%s on %d digits: B1 %ld, curve %d of %d", now.method, now.digits, now.b1,
