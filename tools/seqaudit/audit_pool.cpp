@@ -1,11 +1,9 @@
 #include "seqaudit/audit_pool.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -14,6 +12,7 @@
 #include <thread>
 #include <utility>
 
+#include "host/file_status.h"
 #include "seqaudit/logs.h"
 
 namespace checker {
@@ -29,9 +28,8 @@ constexpr std::size_t kFileOverhead = sizeof(HeldReport) + 256;
 constexpr std::size_t kCopiesWhileWalked = 4;
 
 std::size_t size_on_disk(const PoolFile& file, std::size_t limit) {
-  struct stat st;
-  if (::fstatat(file.dir->fd(), file.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_size < 0) return 0;
-  return std::min(static_cast<std::size_t>(st.st_size), limit);
+  const auto size = host::entry_size(*file.dir, file.name);
+  return size ? static_cast<std::size_t>(std::min<std::uint64_t>(*size, limit)) : 0;
 }
 
 }  // namespace

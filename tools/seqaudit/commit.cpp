@@ -1,13 +1,11 @@
 #include "seqaudit/commit.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <new>
 
 #include "audit/sequence_files.h"
 #include "audit/sequence_image.h"
+#include "host/file_status.h"
 
 namespace checker {
 
@@ -31,10 +29,8 @@ void settle(const host::Directory& dir, const std::string& file_name, const File
       if (limit == audit_size_limit(false)) {
         // Standard output keeps its message as it always was; the file that
         // ended the run, and the way to audit it, are told on standard error.
-        struct stat st;
-        const std::string size = ::fstatat(dir.fd(), file_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0
-                                     ? std::to_string(st.st_size)
-                                     : "64000 or more";
+        const auto bytes = host::entry_size(dir, file_name);
+        const std::string size = bytes ? std::to_string(*bytes) : "64000 or more";
         std::fprintf(stderr, "seqaudit: %s is %s bytes; --no-size-limit audits files up to %zu MiB\n",
                      shown.c_str(), size.c_str(), audit_size_limit(true) >> 20);
       }

@@ -1,7 +1,5 @@
 #include "seqaudit/run.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -19,6 +17,7 @@
 #include "audit/sequence_files.h"
 #include "host/console.h"
 #include "host/directory_lock.h"
+#include "host/file_status.h"
 #include "host/files.h"
 #include "host/prime_table_file.h"
 #include "host/threads.h"
@@ -204,14 +203,12 @@ std::vector<std::vector<std::size_t>> groups_of(const Dirs& dirs, std::size_t mo
       groups.emplace_back();
       seen.clear();
     }
-    struct stat st;
-    if (::stat(dirs[k].given.c_str(), &st) == 0) {
-      const std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
-      if (std::find(seen.begin(), seen.end(), id) != seen.end()) {
+    if (const auto id = host::path_identity(dirs[k].given)) {
+      if (std::find(seen.begin(), seen.end(), *id) != seen.end()) {
         groups.emplace_back();
         seen.clear();
       }
-      seen.push_back(id);
+      seen.push_back(*id);
     }
     groups.back().push_back(k);
   }
