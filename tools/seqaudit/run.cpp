@@ -293,15 +293,15 @@ void Run::audit_in_groups(std::vector<Directory>& dirs) {
     };
     // The first directory before any walk: the walks need the prime table.
     enter_through(0);
-    audit_in_order(files, options_.jobs, limit_, budget_, [&](std::size_t i, HeldReport* held) {
+    audit_in_order(files, options_.jobs, limit_, budget_, [&](std::size_t i, AuditAhead* ahead) {
       enter_through(owner[i]);
       const std::string& file = files[i].name;
       try {
         logs_.log_visit(file);
-        if (held == nullptr) end_out_of_memory(file);
+        if (ahead == nullptr) end_out_of_memory(file);
         AuditReport report(file, terminal_, logs_);
-        const FileAudit audited = held->await(report);
-        commit(*files[i].dir, file, audited, *held, report);
+        const FileAudit audited = ahead->hand_over.await(report);
+        commit(*files[i].dir, file, audited, ahead->recording, report);
       } catch (const std::bad_alloc&) {
         end_out_of_memory(file);
       }
