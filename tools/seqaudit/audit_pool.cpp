@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "host/file_status.h"
-#include "seqaudit/logs.h"
+#include "seqaudit/run_end.h"
 
 namespace checker {
 

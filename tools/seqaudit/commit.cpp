@@ -6,6 +6,7 @@
 #include "audit/sequence_files.h"
 #include "audit/sequence_image.h"
 #include "host/file_status.h"
+#include "seqaudit/run_end.h"
 
 namespace checker {
 
@@ -39,11 +40,6 @@ void settle(const host::Directory& dir, const std::string& file_name, const File
 }
 
 }  // namespace
-
-void end_out_of_memory(const std::string& file_name) {
-  std::printf("\nOut of memory while auditing %s\n", printable_name(file_name).c_str());
-  throw RunEnded{};
-}
 
 Committed commit_audit(const host::Directory& dir, const std::string& file_name, const FileAudit& audit,
                        HeldReport& held, AuditReport& report, Logs& logs, bool write_back, std::size_t limit) {

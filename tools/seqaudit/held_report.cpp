@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "seqaudit/logs.h"
+#include "seqaudit/run_end.h"
 
 namespace checker {
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "seqaudit/logs.h"
+#include "seqaudit/run_end.h"
 
 namespace checker {
 
