@@ -19,6 +19,7 @@
 #include "host/files.h"
 #include "host/library_environment.h"
 #include "host/program.h"
+#include "seqaudit/run_end.h"
 
 namespace {
 

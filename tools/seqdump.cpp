@@ -10,11 +10,8 @@
 // of every sequence.
 // It only reads: no sequence file, log or run log is ever written.
 #include <cerrno>
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <new>
 #include <optional>
 #include <string>
@@ -25,7 +22,9 @@
 #include "audit/sequence_image.h"
 #include "audit/start_number.h"
 #include "audit/sequence_file.h"
+#include "host/clock.h"
 #include "host/command_line.h"
+#include "host/file_status.h"
 #include "host/files.h"
 #include "host/library_environment.h"
 #include "host/program.h"
@@ -105,8 +104,8 @@ std::string file_part(const std::string& path) {
 // or, for a link, by the name of the file it leads to.
 bool names_sequence_file(const std::string& path) {
   if (checker::is_sequence_file_name(file_part(path))) return true;
-  char target[PATH_MAX];
-  return ::realpath(path.c_str(), target) != nullptr && checker::is_sequence_file_name(file_part(target));
+  const auto target = host::resolved_path(path);
+  return target && checker::is_sequence_file_name(file_part(*target));
 }
 
 struct Sequence {
@@ -231,19 +230,10 @@ bool write_svg(const Options& o, std::string& out, bool& whole) {
   return t.all_right;
 }
 
-std::string now_utc() {
-  const std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  gmtime_r(&now, &utc);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M UTC", &utc);
-  return text;
-}
-
 bool write_html(const Options& o, std::string& out, bool& whole) {
   Table t = table_of(files_of(o.operands), o.size_limit, true);
   text::order_by_start(t.rows);
-  out = text::status_page(t.rows, t.graphs, now_utc());
+  out = text::status_page(t.rows, t.graphs, host::utc_now("%Y-%m-%d %H:%M UTC"));
   whole = t.whole;
   return t.all_right;
 }

@@ -7,8 +7,6 @@
 // it holds what it held when seqload started, and with --update an existing
 // file is replaced by a newer text of its sequence, one that agrees with it on
 // every term it covers and goes further.
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +19,7 @@
 #include "arith.h"
 #include "audit/sequence_file.h"
 #include "host/command_line.h"
+#include "host/file_status.h"
 #include "host/files.h"
 #include "host/library_environment.h"
 #include "host/line_reader.h"
@@ -99,12 +98,12 @@ struct HeldAtStart {
 
 HeldAtStart held_at_start(const std::string& path) {
   HeldAtStart h;
-  struct stat st;
   // No file, or none that can be looked at: only a new file is made then,
   // where none exists, and its write says what is wrong.
-  if (::lstat(path.c_str(), &st) != 0) return h;
+  const host::EntryKind kind = host::entry_kind(path);
+  if (kind == host::EntryKind::missing) return h;
   h.state = HeldAtStart::State::unreadable;
-  if (!S_ISREG(st.st_mode)) {
+  if (kind != host::EntryKind::regular_file) {
     h.why = "not a regular file";
     return h;
   }
@@ -288,8 +287,7 @@ bool load(const std::string& file, const Options& o, Run& run) {
         if (path.empty()) {
           start = line.term;
           path = sequence_path(start.get(), o);
-          struct stat st;
-          updating = o.update && ::lstat(path.c_str(), &st) == 0;
+          updating = o.update && host::path_exists(path);
           if (updating) {
             errno = 0;
             existing.read = host::read_regular_file(path, size_limit, existing.bytes);

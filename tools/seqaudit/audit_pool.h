@@ -16,6 +16,7 @@
 // the budget (see HeldReport).
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -24,6 +25,7 @@
 #include "host/directory.h"
 #include "seqaudit/held_report.h"
 #include "seqaudit/memory_budget.h"
+#include "seqaudit/report_hand_over.h"
 
 namespace checker {
 
@@ -33,15 +35,24 @@ struct PoolFile {
   std::string name;
 };
 
+// A file audited ahead of its commit: the recording of its findings, and
+// where its walk and its commit meet.
+struct AuditAhead {
+  AuditAhead(MemoryBudget& budget, const std::atomic<bool>& cancelled)
+      : hand_over(cancelled), recording(budget, nullptr, false, &hand_over) {}
+  ReportHandOver hand_over;
+  HeldReport recording;
+};
+
 // Audits `files`, `jobs` at a time, reading each with the size limit
 // `limit`, and calls `commit` for each in their order (by its index) with
-// its recording, on which HeldReport::await gives the audit; null when
+// its audit ahead, whose hand_over.await gives the audit; null when
 // memory ran out before the audit could begin. When `commit` throws (the run
 // ends), the files after it have written nothing: the walks under way are
 // cancelled and every worker has ended before the exception goes on. Ends
 // the run (RunEnded) with "Couldn't start N jobs" when the threads cannot be
 // started.
 void audit_in_order(const std::vector<PoolFile>& files, unsigned jobs, std::size_t limit, MemoryBudget& budget,
-                    const std::function<void(std::size_t, HeldReport*)>& commit);
+                    const std::function<void(std::size_t, AuditAhead*)>& commit);
 
 }  // namespace checker

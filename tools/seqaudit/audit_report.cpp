@@ -5,6 +5,7 @@
 
 #include "audit/sequence_files.h"
 #include "audit/start_number.h"
+#include "seqaudit/run_end.h"
 
 namespace checker {
 

@@ -1,13 +1,12 @@
 #include "seqaudit/commit.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <new>
 
 #include "audit/sequence_files.h"
 #include "audit/sequence_image.h"
+#include "host/file_status.h"
+#include "seqaudit/run_end.h"
 
 namespace checker {
 
@@ -31,10 +30,8 @@ void settle(const host::Directory& dir, const std::string& file_name, const File
       if (limit == audit_size_limit(false)) {
         // Standard output keeps its message as it always was; the file that
         // ended the run, and the way to audit it, are told on standard error.
-        struct stat st;
-        const std::string size = ::fstatat(dir.fd(), file_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0
-                                     ? std::to_string(st.st_size)
-                                     : "64000 or more";
+        const auto bytes = host::entry_size(dir, file_name);
+        const std::string size = bytes ? std::to_string(*bytes) : "64000 or more";
         std::fprintf(stderr, "seqaudit: %s is %s bytes; --no-size-limit audits files up to %zu MiB\n",
                      shown.c_str(), size.c_str(), audit_size_limit(true) >> 20);
       }
@@ -43,11 +40,6 @@ void settle(const host::Directory& dir, const std::string& file_name, const File
 }
 
 }  // namespace
-
-void end_out_of_memory(const std::string& file_name) {
-  std::printf("\nOut of memory while auditing %s\n", printable_name(file_name).c_str());
-  throw RunEnded{};
-}
 
 Committed commit_audit(const host::Directory& dir, const std::string& file_name, const FileAudit& audit,
                        HeldReport& held, AuditReport& report, Logs& logs, bool write_back, std::size_t limit) {

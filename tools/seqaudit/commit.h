@@ -30,7 +30,4 @@ enum class Committed {
 Committed commit_audit(const host::Directory& dir, const std::string& file_name, const FileAudit& audit,
                        HeldReport& held, AuditReport& report, Logs& logs, bool write_back, std::size_t limit);
 
-// Says that memory ran out while `file_name` was audited, and ends the run.
-[[noreturn]] void end_out_of_memory(const std::string& file_name);
-
 }  // namespace checker

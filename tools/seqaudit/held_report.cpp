@@ -1,9 +1,9 @@
 #include "seqaudit/held_report.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "seqaudit/logs.h"
+#include "seqaudit/run_end.h"
 
 namespace checker {
 
@@ -15,10 +15,10 @@ constexpr std::size_t kChargeStep = std::size_t{64} << 10;
 
 }  // namespace
 
-HeldReport::HeldReport(MemoryBudget& budget, AuditReport* live, bool stream, const std::atomic<bool>* cancelled)
-    : budget_(budget), live_(live), stream_(stream ? live : nullptr), cancelled_(cancelled) {}
+HeldReport::HeldReport(MemoryBudget& budget, AuditReport* live, bool stream, ReportHandOver* hand_over)
+    : budget_(budget), live_(live), stream_(stream ? live : nullptr), hand_over_(hand_over) {}
 
-bool HeldReport::cancelled() const { return cancelled_ != nullptr && cancelled_->load(std::memory_order_relaxed); }
+bool HeldReport::cancelled() const { return hand_over_ != nullptr && hand_over_->cancelled(); }
 
 HeldReport::~HeldReport() { budget_.give_back(charged_); }
 
@@ -82,52 +82,10 @@ void HeldReport::hold(const Finding& finding) {
 void HeldReport::end() { ended_ = true; }
 
 void HeldReport::start_streaming() {
-  if (live_ != nullptr) {
-    stream_ = live_;
-  } else {
-    std::unique_lock<std::mutex> hold(mutex_);
-    wants_report_ = true;
-    changed_.notify_all();
-    changed_.wait(hold, [&] { return handed_ != nullptr || cancelled(); });
-    if (handed_ == nullptr) throw AuditCancelled{};
-    stream_ = handed_;
-  }
+  stream_ = live_ != nullptr ? live_ : &hand_over_->wait_for_report();
   if (!show_findings(*stream_)) end_at_unwritable(kCheckLog);
   // The findings to come are of the term the walk is at.
   if (begun_) stream_->term(last_term_);
-}
-
-void HeldReport::close(FileAudit audit) {
-  // Told while the lock is held: once the committing side has seen the
-  // audit closed, the recording may be gone.
-  const std::lock_guard<std::mutex> hold(mutex_);
-  audit_ = std::move(audit);
-  closed_ = true;
-  changed_.notify_all();
-}
-
-void HeldReport::close_ending_run() {
-  const std::lock_guard<std::mutex> hold(mutex_);
-  ends_run_ = true;
-  closed_ = true;
-  changed_.notify_all();
-}
-
-FileAudit HeldReport::await(AuditReport& to) {
-  std::unique_lock<std::mutex> hold(mutex_);
-  changed_.wait(hold, [&] { return closed_ || wants_report_; });
-  if (!closed_) {
-    handed_ = &to;
-    changed_.notify_all();
-    changed_.wait(hold, [&] { return closed_; });
-  }
-  if (ends_run_) throw RunEnded{};
-  return std::move(audit_);
-}
-
-void HeldReport::wake_cancelled() {
-  const std::lock_guard<std::mutex> hold(mutex_);
-  changed_.notify_all();
 }
 
 void HeldReport::begin_in(AuditReport& to) {

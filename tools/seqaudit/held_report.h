@@ -7,39 +7,31 @@
 // What is held is charged to a memory budget. A recording that would pass
 // it is shown as it goes on instead, as soon as its file is the one being
 // committed: at once in a run of one file at a time, where the walk's report
-// is at hand; under -j the walking thread waits until the committing thread
-// hands it the report, and then shows the findings itself while that thread
-// waits for the walk to end.
+// is at hand; under -j once the committing thread hands the report over
+// (ReportHandOver).
 #pragma once
 
-#include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "audit/report.h"
 #include "seqaudit/audit_report.h"
 #include "seqaudit/memory_budget.h"
-#include "audit/file_audit.h"
+#include "seqaudit/report_hand_over.h"
 
 namespace checker {
-
-// Thrown out of a walk whose run has ended meanwhile: what it would find is
-// not wanted any more.
-struct AuditCancelled {};
 
 class HeldReport : public Report {
  public:
   // `live`: the report the file is committed to, in a run of one file at a
   // time, which shows the walk's progress as it goes (null under -j); with
   // `stream` set the findings go straight to it, nothing being held.
-  // `cancelled`, under -j: once it is set, the walk ends at its next term
-  // with AuditCancelled.
-  HeldReport(MemoryBudget& budget, AuditReport* live, bool stream = false,
-             const std::atomic<bool>* cancelled = nullptr);
+  // `hand_over`, under -j: where the report is found once the findings
+  // cannot be held, and whether the run has ended (the walk then ends at
+  // its next term with AuditCancelled).
+  HeldReport(MemoryBudget& budget, AuditReport* live, bool stream = false, ReportHandOver* hand_over = nullptr);
   // Gives back to the budget all that was charged to the recording.
   ~HeldReport() override;
   HeldReport(const HeldReport&) = delete;
@@ -54,19 +46,6 @@ class HeldReport : public Report {
   // recording; `refund` gives part of them back at once.
   void charge(std::size_t bytes) { charged_ += bytes; }
   void refund(std::size_t bytes);
-
-  // Under -j, on the walking side: the audit is over; or, with the findings
-  // shown as they came, a log line could not be written and the run ends
-  // (what ends it has been said).
-  void close(FileAudit audit);
-  void close_ending_run();
-  // Under -j, on the committing side: waits for the audit to be closed and
-  // returns it. When the recording outgrows the budget first, the walk goes
-  // on showing its findings in `to`, which then must not be touched by the
-  // caller until this returns. Ends the run (RunEnded) when the walk did.
-  FileAudit await(AuditReport& to);
-  // The run ended: a walk waiting to be handed the report stops waiting.
-  void wake_cancelled();
 
   // What is held and not yet shown, shown in `to`, and the closing line
   // when the walk is over; false, with the program going on, when a log
@@ -109,15 +88,7 @@ class HeldReport : public Report {
   std::size_t shown_ = 0;           // findings of held_ shown so far
   std::size_t limbs_shown_ = 0;     // ... and their limbs
 
-  // Under -j, between the walking thread and the committing one.
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool wants_report_ = false;
-  AuditReport* handed_ = nullptr;
-  bool closed_ = false;
-  bool ends_run_ = false;
-  FileAudit audit_;
-  const std::atomic<bool>* cancelled_;
+  ReportHandOver* hand_over_;
 };
 
 }  // namespace checker

@@ -3,13 +3,9 @@
 #include <cstdio>
 
 #include "audit/sequence_files.h"
+#include "seqaudit/run_end.h"
 
 namespace checker {
-
-void end_at_unwritable(const std::string& name) {
-  std::printf("\nCouldn't write %s\n", printable_name(name).c_str());
-  throw RunEnded{};
-}
 
 namespace {
 

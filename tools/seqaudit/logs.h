@@ -13,19 +13,12 @@
 
 #include "host/directory.h"
 #include "host/files.h"
+#include "seqaudit/run_end.h"
 
 namespace checker {
 
 inline constexpr const char* kCheckLog = "checklog.txt";
 inline constexpr const char* kRunLog = "deb.txt";
-
-// Thrown where a run cannot go on, once what ends it has been said; the run
-// ends with status 1 where it is caught, in the run itself.
-struct RunEnded {};
-
-// Says that a line of `log` (or the file `name`) could not be written, and
-// ends the run.
-[[noreturn]] void end_at_unwritable(const std::string& name);
 
 class Logs {
  public:

@@ -1,10 +1,9 @@
 #include "seqaudit/memory_budget.h"
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <climits>
+
+#include "host/machine_limits.h"
 
 namespace checker {
 
@@ -39,13 +38,8 @@ void MemoryBudget::wake() {
 }
 
 std::size_t default_memory_budget() {
-  const long pages = ::sysconf(_SC_PHYS_PAGES);
-  const long page = ::sysconf(_SC_PAGESIZE);
-  std::size_t memory = pages > 0 && page > 0 ? static_cast<std::size_t>(pages) * static_cast<std::size_t>(page)
-                                             : std::size_t{1} << 30;
-  struct rlimit space;
-  if (::getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY)
-    memory = std::min<std::size_t>(memory, space.rlim_cur);
+  std::size_t memory = host::physical_memory().value_or(std::size_t{1} << 30);
+  if (const auto space = host::address_space_limit()) memory = std::min(memory, *space);
   return memory / 4;
 }
 

@@ -1,14 +1,6 @@
 #include "seqaudit/run.h"
 
-#include <sys/stat.h>
-
-#include <algorithm>
-#include <atomic>
 #include <cstdio>
-#include <exception>
-#include <mutex>
-#include <system_error>
-#include <thread>
 #include <new>
 #include <optional>
 #include <string>
@@ -20,11 +12,12 @@
 #include "host/console.h"
 #include "host/directory_lock.h"
 #include "host/files.h"
-#include "host/prime_table_file.h"
 #include "host/threads.h"
 #include "host/program.h"
 #include "seqaudit/audit_pool.h"
 #include "seqaudit/commit.h"
+#include "seqaudit/directory_groups.h"
+#include "seqaudit/run_end.h"
 
 namespace checker {
 
@@ -47,30 +40,8 @@ struct Run::Directory {
 
 namespace {
 
-// Under -j the directories of a group are open together: so many at the
-// most, and no more than half of the descriptors left to the process once
-// the workers, the logs, the lock and the search for the prime table have
-// theirs, so that a run over thousands of directories keeps within them.
-std::size_t open_directories(unsigned jobs) {
-  constexpr long kMost = 128;
-  constexpr long kOthers = 32;
-  return static_cast<std::size_t>(std::clamp((host::open_files_limit() - kOthers - jobs) / 2, 1L, kMost));
-}
-
-// The prime table that a run in `dir` finds, or none.
-std::optional<std::string> prime_table_of(const host::Directory& dir) {
-  std::string table;
-  if (!host::read_prime_table_file(dir, arith::kPrimeTableName, arith::kPrimeTableBytes, table)) return std::nullopt;
-  return table;
-}
-
-[[noreturn]] void unreadable(const std::string& shown) {
-  std::printf("\nCouldn't read the directory %s\n", shown.c_str());
-  throw RunEnded{};
-}
-
 std::vector<std::string> listed_or_end(const std::optional<std::vector<std::string>>& files, const std::string& shown) {
-  if (!files) unreadable(shown);
+  if (!files) end_at_unreadable_directory(shown);
   return *files;
 }
 
@@ -115,7 +86,7 @@ std::string Run::summary() const {
 // loaded again holds the same primes and is not written again.
 void Run::enter(Directory& dir) {
   if (!dir.handle) dir.handle = host::Directory::open(dir.given);
-  if (!dir.handle) unreadable(dir.shown);
+  if (!dir.handle) end_at_unreadable_directory(dir.shown);
   if (headed_) {
     std::printf("%s%s:\n", first_heading_ ? "" : "\n", dir.shown.c_str());
     first_heading_ = false;
@@ -135,7 +106,7 @@ void Run::enter(Directory& dir) {
       std::printf("Another run of seqaudit is auditing %s\n", dir.shown.c_str());
       throw RunEnded{};
     case host::DirectoryLock::cannot_open:
-      unreadable(dir.shown);
+      end_at_unreadable_directory(dir.shown);
   }
   if (!options_.dry_run) {
     if (dir.others)
@@ -187,85 +158,12 @@ void Run::audit_one_at_a_time(std::vector<Directory>& dirs) {
   }
 }
 
-namespace {
-
-// The directories of a run with -j in groups, each group listed before the
-// first of its directories is audited, so that the workers go on from the
-// files of one directory to those of the next while the first are
-// committed. A directory named again (under the same name or another)
-// starts a new group: its files are read only once the pass before over
-// them is committed; so does the directory after `most` in a group.
-template <class Dirs>
-std::vector<std::vector<std::size_t>> groups_of(const Dirs& dirs, std::size_t most) {
-  std::vector<std::vector<std::size_t>> groups(1);
-  std::vector<std::pair<dev_t, ino_t>> seen;
-  for (std::size_t k = 0; k < dirs.size(); ++k) {
-    if (groups.back().size() == most) {
-      groups.emplace_back();
-      seen.clear();
-    }
-    struct stat st;
-    if (::stat(dirs[k].given.c_str(), &st) == 0) {
-      const std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
-      if (std::find(seen.begin(), seen.end(), id) != seen.end()) {
-        groups.emplace_back();
-        seen.clear();
-      }
-      seen.push_back(id);
-    }
-    groups.back().push_back(k);
-  }
-  return groups;
-}
-
-// A directory of a group as listed: its sequence files (none when it
-// could not be listed) and the prime table a run there finds.
-struct Listed {
-  std::optional<std::vector<std::string>> files;
-  std::vector<std::string> others;
-  std::optional<std::string> table;
-};
-
-// The sequence files and the prime table of each of `handles` (nothing for
-// a directory not opened), up to `jobs` directories at a time on threads of
-// their own: the run's workers wait for all of them, and reading many large
-// directories one after the other took a fifth of a run over fifteen.
-std::vector<Listed> list_all(const std::vector<const host::Directory*>& handles, unsigned jobs) {
-  std::vector<Listed> listed(handles.size());
-  std::atomic<std::size_t> next{0};
-  std::mutex failed_mutex;
-  std::exception_ptr failed;
-  auto work = [&] {
-    try {
-      for (std::size_t g; (g = next++) < handles.size();) {
-        if (handles[g] == nullptr) continue;
-        listed[g].files = sequence_files(*handles[g], &listed[g].others);
-        listed[g].table = prime_table_of(*handles[g]);
-      }
-    } catch (...) {
-      const std::lock_guard<std::mutex> hold(failed_mutex);
-      failed = std::current_exception();
-    }
-  };
-  std::vector<std::thread> helpers;
-  try {
-    for (std::size_t k = 1; k < std::min<std::size_t>(jobs, handles.size()); ++k) helpers.emplace_back(work);
-  } catch (const std::system_error&) {
-    // Fewer helpers: this thread lists what they would have.
-  }
-  work();
-  for (std::thread& t : helpers) t.join();
-  // Memory that ran out while listing ends the run as it would have here.
-  if (failed) std::rethrow_exception(failed);
-  return listed;
-}
-
-}  // namespace
-
 void Run::audit_in_groups(std::vector<Directory>& dirs) {
   // What the threads themselves reserve stays small beside the budget.
   host::keep_threads_small();
-  for (const std::vector<std::size_t>& group : groups_of(dirs, open_directories(options_.jobs))) {
+  std::vector<std::string> named;
+  for (const Directory& dir : dirs) named.push_back(dir.given);
+  for (const std::vector<std::size_t>& group : groups_of(named, open_directories(options_.jobs))) {
     // Each directory of the group opened and listed now, and entered in
     // its turn, before the first of its files is committed. None for a
     // directory that cannot be listed.
@@ -291,20 +189,20 @@ void Run::audit_in_groups(std::vector<Directory>& dirs) {
       for (; entered <= g && entered < group.size(); ++entered) {
         Directory& dir = dirs[group[entered]];
         enter(dir);
-        if (!listed[entered].files) unreadable(dir.shown);
+        if (!listed[entered].files) end_at_unreadable_directory(dir.shown);
       }
     };
     // The first directory before any walk: the walks need the prime table.
     enter_through(0);
-    audit_in_order(files, options_.jobs, limit_, budget_, [&](std::size_t i, HeldReport* held) {
+    audit_in_order(files, options_.jobs, limit_, budget_, [&](std::size_t i, AuditAhead* ahead) {
       enter_through(owner[i]);
       const std::string& file = files[i].name;
       try {
         logs_.log_visit(file);
-        if (held == nullptr) end_out_of_memory(file);
+        if (ahead == nullptr) end_out_of_memory(file);
         AuditReport report(file, terminal_, logs_);
-        const FileAudit audited = held->await(report);
-        commit(*files[i].dir, file, audited, *held, report);
+        const FileAudit audited = ahead->hand_over.await(report);
+        commit(*files[i].dir, file, audited, ahead->recording, report);
       } catch (const std::bad_alloc&) {
         end_out_of_memory(file);
       }
