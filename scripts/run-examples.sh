@@ -10,7 +10,7 @@ root=$(pwd)
 build=build/examples
 
 if [[ -n "${SEQAUDIT:-}" ]]; then
-  seqaudit=${SEQAUDIT}
+  seqaudit=$(realpath -- "${SEQAUDIT}")
 else
   cmake -S . -B "${build}" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSEQAUDIT_TESTS=OFF > /dev/null
   cmake --build "${build}" --target seqaudit prime_table > /dev/null
