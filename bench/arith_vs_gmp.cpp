@@ -30,12 +30,14 @@
 #include <regex>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "arith.h"
 #include "gmp_bridge.h"
 #include "library/montgomery_mulx.h"
 #include "quantile.h"
+#include "square_cycles.h"
 #include "take_option.h"
 
 namespace {
@@ -331,6 +333,34 @@ bool add(const char* name, const Settings& s, std::vector<std::unique_ptr<Compar
   return agree;
 }
 
+#if defined(__x86_64__)
+// Cycles per Montgomery square at 1 to 13 words, on each set of kernels,
+// beside the least the products need at the rate the core issues MULX.
+template <int... K>
+void square_cycles(std::integer_sequence<int, K...>) {
+  const double per_cycle = bench::ticks_per_cycle();
+  const bool mulx = arith::detail::use_mulx_kernels;
+  const double mulx_rate = mulx ? 1.0 / bench::cycles_per_mulx(per_cycle) : 0.0;
+  std::printf("\nCycles per Montgomery square, each on the result of the one before (%.3f time-stamp\n"
+              "ticks a cycle, from dependent additions; MULX issued at %.2f a cycle):\n\n",
+              per_cycle, mulx_rate);
+  std::printf("| words | products | portable | MULX | least at %.2f a cycle | least at 1.5 a cycle |\n", mulx_rate);
+  std::printf("|---:|---:|---:|---:|---:|---:|\n");
+  auto row = [&]<int W>() {
+    const double portable = bench::cycles_per_square<W, arith::detail::PortableKernels>(per_cycle);
+    double fast = 0;
+#if ARITH_MULX_KERNELS
+    if (mulx) fast = bench::cycles_per_square<W, arith::detail::MulxKernels>(per_cycle);
+#endif
+    const int products = bench::square_products(W);
+    std::printf("| %d | %d | %.1f | %.1f | %.1f | %.1f |\n", W, products, portable, fast,
+                mulx ? products / mulx_rate : 0.0, products / 1.5);
+  };
+  (row.template operator()<K + 1>(), ...);
+  std::fflush(stdout);
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -352,6 +382,9 @@ int main(int argc, char** argv) {
   const bool mulx = arith::detail::use_mulx_kernels;
   std::printf("Montgomery products of upowmod: %s\n",
               mulx ? "MULX kernels, and as upowmod-portable the portable ones" : "portable kernels (no MULX/ADX)");
+#if defined(__x86_64__)
+  if (std::regex_search("sqr-cycles", s.filter)) square_cycles(std::make_integer_sequence<int, arith::detail::kMaxWords>{});
+#endif
   std::vector<std::unique_ptr<Comparison>> all;
   bool agree = add<Pow>("upowmod", s, all, kPowerSizes);
   if (mulx) agree = add<PortablePow>("upowmod-portable", s, all, kPowerSizes) && agree;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "host/files.h"
 
@@ -40,12 +41,12 @@ std::optional<std::vector<std::string>> sequence_files(const std::string& dir) {
   return sequence_files(*opened);
 }
 
-std::optional<std::vector<std::string>> sequence_files(const host::Directory& dir) {
+std::optional<std::vector<std::string>> sequence_files(const host::Directory& dir, std::vector<std::string>* others) {
   std::vector<std::string> names;
   if (!host::regular_files(dir, names)) return std::nullopt;
-  names.erase(std::remove_if(names.begin(), names.end(),
-                             [](const std::string& name) { return !is_sequence_file_name(name); }),
-              names.end());
+  const auto rest = std::stable_partition(names.begin(), names.end(), is_sequence_file_name);
+  if (others != nullptr) others->assign(std::make_move_iterator(rest), std::make_move_iterator(names.end()));
+  names.erase(rest, names.end());
   std::sort(names.begin(), names.end());
   return names;
 }

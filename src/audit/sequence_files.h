@@ -21,7 +21,10 @@ std::string printable_name(const std::string& name);
 // The regular files of `dir` (links are not followed) with sequence-file
 // names, in ascending byte order; nullopt when the directory cannot be read.
 std::optional<std::vector<std::string>> sequence_files(const std::string& dir);
-// The same for the directory `dir` itself.
-std::optional<std::vector<std::string>> sequence_files(const host::Directory& dir);
+// The same for the directory `dir` itself; with `others`, the names of its
+// other regular files (among them the temporaries of killed runs) are put
+// there, from the same listing.
+std::optional<std::vector<std::string>> sequence_files(const host::Directory& dir,
+                                                       std::vector<std::string>* others = nullptr);
 
 }  // namespace checker

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <string_view>
 
 #include "host/pause_point.h"
 
@@ -192,21 +193,25 @@ bool regular_files_at(const Directory& dir, const std::string& path, std::vector
   return errno == 0;
 }
 
+// The entry `name` of the directory `dfd` removed if it is a temporary no
+// writer holds.
+void remove_if_abandoned(int dfd, const char* name) {
+  if (std::string_view(name).rfind(kTemporaryPrefix, 0) != 0) return;
+  Descriptor fd(::openat(dfd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat st;
+  if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  // Unlocked, its writer has died; the name goes while the lock is ours,
+  // so no writer can take the file up again meanwhile.
+  if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) ::unlinkat(dfd, name, 0);
+}
+
 // remove_abandoned_temporaries's work in the directory at `path` relative
 // to `dir`.
 void remove_abandoned_temporaries_at(const Directory& dir, const std::string& path) {
   DirectoryStream d(dir, path);
   if (d.get() == nullptr) return;
   int dfd = ::dirfd(d.get());
-  while (struct dirent* e = ::readdir(d.get())) {
-    if (std::string(e->d_name).rfind(kTemporaryPrefix, 0) != 0) continue;
-    Descriptor fd(::openat(dfd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    struct stat st;
-    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    // Unlocked, its writer has died; the name goes while the lock is ours,
-    // so no writer can take the file up again meanwhile.
-    if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) ::unlinkat(dfd, e->d_name, 0);
-  }
+  while (struct dirent* e = ::readdir(d.get())) remove_if_abandoned(dfd, e->d_name);
 }
 
 }  // namespace
@@ -281,6 +286,25 @@ ReadResult read_regular_file(const Directory& dir, const std::string& path, std:
   if (fd.get() < 0) return ReadResult::cannot_open;
   struct stat st;
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return ReadResult::cannot_open;
+  // The size fstat tells is the file as it stood a moment ago, as good a
+  // moment to read it at as any: an empty one is not read at all, any other
+  // in one read of a byte more than it holds, which comes back short at its
+  // end. Only a file that changed size meanwhile, or one at the limit, is
+  // read on in chunks. Most sequence files are a few hundred bytes, and in a
+  // directory of them these reads were a fifth of the audit's system calls.
+  const std::size_t expected = static_cast<std::size_t>(std::max<off_t>(st.st_size, 0));
+  if (expected == 0 && limit > 0) return ReadResult::ok;
+  const std::size_t first = std::min(expected + 1, limit);
+  bytes.resize(first);
+  ssize_t got;
+  do got = ::read(fd.get(), bytes.data(), first);
+  while (got < 0 && errno == EINTR);
+  if (got < 0) {
+    bytes.clear();
+    return ReadResult::cannot_open;
+  }
+  bytes.resize(static_cast<std::size_t>(got));
+  if ((bytes.size() == expected && expected < limit) || got == 0) return ReadResult::ok;
   char chunk[8192];
   while (bytes.size() < limit) {
     std::size_t want = std::min(sizeof chunk, limit - bytes.size());
@@ -485,6 +509,10 @@ void remove_abandoned_temporaries(const std::string& dir) {
 }
 
 void remove_abandoned_temporaries(const Directory& dir) { remove_abandoned_temporaries_at(dir, "."); }
+
+void remove_abandoned_temporaries(const Directory& dir, const std::vector<std::string>& names) {
+  for (const std::string& name : names) remove_if_abandoned(dir.fd(), name.c_str());
+}
 
 namespace {
 

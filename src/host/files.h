@@ -129,6 +129,10 @@ ReplaceResult replace_if_unchanged(const Directory& dir, const std::string& path
 void remove_abandoned_temporaries(const std::string& dir);
 // The same in the directory `dir` itself.
 void remove_abandoned_temporaries(const Directory& dir);
+// The same among `names` of the directory `dir`, as a listing of it gave
+// them: the names of temporaries are picked out of them, and no directory
+// is read.
+void remove_abandoned_temporaries(const Directory& dir, const std::vector<std::string>& names);
 
 // Appends `line` to the file at `path` (created with 0644 less the umask when
 // missing) with one open, write and close, each checked; true when all of

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "kernel/contracts.h"
 
@@ -155,6 +156,23 @@ inline void mul(u64* r, const u64* x, int nx, const u64* y, int ny) {
   for (int j = 1; j < ny; ++j) r[nx + j] = addmul_1(r + j, x, nx, y[j]);
 }
 
+// (hi, lo) / d for hi < d, so that the quotient is one digit: the
+// processor's division of two words by one where there is one (x86-64),
+// else __int128's, which is a call of the compiler's runtime and for a
+// divisor of a whole word some three times as long.
+inline u64 divide_two_by_one(u64 hi, u64 lo, u64 d, u64& rem) {
+  ARITH_EXPECT(hi < d);
+#if defined(__x86_64__) && defined(__GNUC__)
+  u64 q;
+  asm("divq %[d]" : "=a"(q), "=d"(rem) : [d] "rm"(d), "a"(lo), "d"(hi) : "cc");
+  return q;
+#else
+  const u128 x = u128{hi} << 64 | lo;
+  rem = static_cast<u64>(x % d);
+  return static_cast<u64>(x / d);
+#endif
+}
+
 // A normalised digit (top bit set) with its reciprocal, so that a two-digit
 // number is divided by it with two products instead of a hardware division
 // (Moeller and Granlund, "Improved division by invariant integers").
@@ -163,8 +181,14 @@ struct Divisor {
   u64 v;  // floor((2^128 - 1) / d) - 2^64
   // 2^128 - 1 - 2^64 d is (~d, ~0), whose top digit is below d: a division
   // with a one-digit quotient, which the hardware does in one step.
-  explicit constexpr Divisor(u64 normalised)
-      : d(normalised), v(static_cast<u64>((u128{~normalised} << 64 | ~u64{0}) / normalised)) {}
+  explicit constexpr Divisor(u64 normalised) : d(normalised), v(reciprocal(normalised)) {}
+
+ private:
+  static constexpr u64 reciprocal(u64 d) {
+    if (std::is_constant_evaluated()) return static_cast<u64>((u128{~d} << 64 | ~u64{0}) / d);
+    u64 rem;
+    return divide_two_by_one(~d, ~u64{0}, d, rem);
+  }
 };
 
 // (hi, lo) / d with hi < d: returns the quotient, sets rem.

@@ -16,6 +16,7 @@
 #include "kernel/room.h"
 #include "library/long_division.h"
 #include "library/montgomery_mulx.h"
+#include "library/montgomery_registers.h"
 
 namespace arith::detail {
 
@@ -158,17 +159,18 @@ template <int K>
   mont_sqr_mulx<K>(n, ninv, a, out);
 }
 
-// As with the portable kernels, up to four words the call would cost more
-// than it saves in code. Up to two words the portable kernels stay: their
-// few products are held in registers throughout, and measured as fast as
-// the MULX kernels or faster, which go through memory.
+// Up to two words the portable kernels stay: their few products are held in
+// registers throughout, and measured faster than the rows of MULX, whose
+// chain of multipliers is as long. From 3 to 7 words the kernels that keep
+// the whole sum in registers, written in place; above that the ones through
+// memory, called: the call costs little beside them.
 struct MulxKernels {
   template <int K>
   static void mul(const u64* n, u64 ninv, const u64* a, const u64* b, u64* out) {
     if constexpr (K <= 2) {
       mont_mul<K>(n, ninv, a, b, out);
-    } else if constexpr (K <= 4) {
-      mont_mul_mulx<K>(n, ninv, a, b, out);
+    } else if constexpr (K <= kMostRegisterWords) {
+      RegisterKernels<K>::mul(n, ninv, a, b, out);
     } else {
       mont_mul_mulx_called<K>(n, ninv, a, b, out);
     }
@@ -177,8 +179,8 @@ struct MulxKernels {
   static void sqr(const u64* n, u64 ninv, const u64* a, u64* out) {
     if constexpr (K <= 2) {
       mont_sqr<K>(n, ninv, a, out);
-    } else if constexpr (K <= 4) {
-      mont_sqr_mulx<K>(n, ninv, a, out);
+    } else if constexpr (K <= kMostRegisterWords) {
+      RegisterKernels<K>::sqr(n, ninv, a, out);
     } else {
       mont_sqr_mulx_called<K>(n, ninv, a, out);
     }

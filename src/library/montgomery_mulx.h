@@ -8,10 +8,12 @@
 // there, so there is no loop control between the products either.
 //
 // Same contract as mont_mul and mont_sqr (operands below n, the result fully
-// reduced, out may be an operand), and the same results word for word. Only
-// for K of 3 .. kMaxWords (below that the portable kernels are as fast),
-// and only to be run where mulx_adx_supported() says so; the portable
-// kernels stay what every other processor runs.
+// reduced, out may be an operand), and the same results word for word. For
+// K of 3 .. kMaxWords, taken from 8 words on: below that the kernels of
+// montgomery_registers.h, whose running sum fits in the registers, are
+// faster, and below 3 the portable kernels. Only to be run where
+// mulx_adx_supported() says so; the portable kernels stay what every other
+// processor runs.
 #pragma once
 
 #include "kernel/digits.h"

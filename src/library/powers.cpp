@@ -25,7 +25,6 @@ namespace {
 
 using detail::kMaxWords;
 using detail::Montgomery;
-using detail::u128;
 using detail::u64;
 
 bool low_bit_set(const word* x) { return (static_cast<uint>(x[1]) & 1u) != 0; }
@@ -123,7 +122,7 @@ void window_walk(const u64* n, u64 ninv, const word* a, const Exponent& e, u64* 
   if (K == 1 && na == 1) {
     // a 2^64 mod n of one word: one division of a double word, without the
     // general long division's set-up.
-    g[0][0] = static_cast<u64>((u128{x[1] % n[0]} << 64) % n[0]);
+    digits::divide_two_by_one(x[1] % n[0], 0, n[0], g[0][0]);
   } else {
     detail::divide_words(x, K + na, n, K, quotient, g[0]);
   }

@@ -191,6 +191,29 @@ TEST(HostFiles, OnlyRegularFilesAreListedOrRead) {
   EXPECT_FALSE(host::regular_files(dir / "missing", names));
 }
 
+// A file is read whole, in one read where its size is known, or up to the
+// limit: a file of the limit's size or more is too large, and the bytes are
+// its first `limit` ones.
+TEST(HostFiles, ReadsAFileWholeOrUpToTheLimit) {
+  TempDir dir;
+  struct Case {
+    std::size_t size, limit;
+    host::ReadResult result;
+  };
+  const Case cases[] = {{0, 100, host::ReadResult::ok},          {1, 100, host::ReadResult::ok},
+                        {99, 100, host::ReadResult::ok},         {100, 100, host::ReadResult::too_large},
+                        {101, 100, host::ReadResult::too_large}, {20000, 100, host::ReadResult::too_large},
+                        {20000, 20001, host::ReadResult::ok},    {20000, 1 << 20, host::ReadResult::ok}};
+  for (const Case& c : cases) {
+    std::string content(c.size, '\0');
+    for (std::size_t i = 0; i < c.size; ++i) content[i] = static_cast<char>('a' + i % 26);
+    write_file(dir / "2.alq", content);
+    std::string bytes = "left from before";
+    EXPECT_EQ(host::read_regular_file(dir / "2.alq", c.limit, bytes), c.result) << c.size << " bytes, limit " << c.limit;
+    EXPECT_EQ(bytes, content.substr(0, std::min(c.size, c.limit))) << c.size << " bytes, limit " << c.limit;
+  }
+}
+
 TEST(HostFiles, FindIgnoringCaseTakesTheFirstRegularMatchInByteOrder) {
   TempDir dir;
   const std::string prefix = dir.path() + "/";

@@ -166,23 +166,30 @@ TEST(Directories, ALockedWorkingDirectoryIsRefusedAndLeftAsItWas) {
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"265367.alq", "checklog.txt", "deb.txt", "primetab.bin"}));
 }
 
+// Without -j the directory is read for them when it is taken up; with it,
+// they are picked out of the listing of its group.
 TEST(Directories, TemporariesOfKilledRunsAreRemovedThoseOfLiveWritersKept) {
-  Workdir dir;
-  dir.put("7.alq", "");
-  dir.put(".seqaudit-Ab12Cd", "left by a killed run");
-  dir.put(".seqaudit-being-written", "a writer still holds it");
-  dir.put(".seqaudit", "not a temporary");
-  dir.put(".other-Ab12Cd", "not ours");
-  std::filesystem::create_directory(dir / ".seqaudit-dir");
-  std::filesystem::create_symlink(dir / "7.alq", dir / ".seqaudit-link");
-  HeldLock writer(dir / ".seqaudit-being-written");
-  ASSERT_TRUE(writer.locked());
-  RunResult r = dir.run();
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "7:0\n");
-  EXPECT_EQ(dir.names(), (std::vector<std::string>{".other-Ab12Cd", ".seqaudit", ".seqaudit-being-written",
-                                                   ".seqaudit-dir", ".seqaudit-link", "7.alq", "deb.txt",
-                                                   "primetab.bin"}));
+  for (const bool jobs : {false, true}) {
+    SCOPED_TRACE(jobs ? "-j 2" : "one at a time");
+    Workdir dir;
+    dir.put("7.alq", "");
+    dir.put(".seqaudit-Ab12Cd", "left by a killed run");
+    dir.put(".seqaudit-being-written", "a writer still holds it");
+    dir.put(".seqaudit", "not a temporary");
+    dir.put(".other-Ab12Cd", "not ours");
+    std::filesystem::create_directory(dir / ".seqaudit-dir");
+    std::filesystem::create_symlink(dir / "7.alq", dir / ".seqaudit-link");
+    HeldLock writer(dir / ".seqaudit-being-written");
+    ASSERT_TRUE(writer.locked());
+    testsupport::RunOptions options;
+    if (jobs) options.args = {"-j", "2"};
+    RunResult r = dir.run(options);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "7:0\n");
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{".other-Ab12Cd", ".seqaudit", ".seqaudit-being-written",
+                                                     ".seqaudit-dir", ".seqaudit-link", "7.alq", "deb.txt",
+                                                     "primetab.bin"}));
+  }
 }
 
 // A collection kept in many directories: the run holds open only what the

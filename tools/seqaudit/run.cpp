@@ -35,6 +35,14 @@ struct Run::Directory {
   std::string given;
   std::string shown;
   std::optional<host::Directory> handle;  // none until opened, or when it cannot be
+  // Under -j, the prime table as the search from the directory found it
+  // when its group was listed (none where nothing was found): a search
+  // reads through every name of the directory, and on the committing
+  // thread it came after the listing had read them all on another.
+  std::optional<std::optional<std::string>> table;
+  // Under -j, the names of its other regular files from that listing, among
+  // which the temporaries of killed runs are looked for once it is locked.
+  std::optional<std::vector<std::string>> others;
 };
 
 namespace {
@@ -47,6 +55,13 @@ std::size_t open_directories(unsigned jobs) {
   constexpr long kMost = 128;
   constexpr long kOthers = 32;
   return static_cast<std::size_t>(std::clamp((host::open_files_limit() - kOthers - jobs) / 2, 1L, kMost));
+}
+
+// The prime table that a run in `dir` finds, or none.
+std::optional<std::string> prime_table_of(const host::Directory& dir) {
+  std::string table;
+  if (!host::read_prime_table_file(dir, arith::kPrimeTableName, arith::kPrimeTableBytes, table)) return std::nullopt;
+  return table;
 }
 
 [[noreturn]] void unreadable(const std::string& shown) {
@@ -71,8 +86,8 @@ Run::Run(RunOptions options)
 
 int Run::run() {
   std::vector<Directory> dirs;
-  if (options_.dirs.empty()) dirs.push_back({".", ".", {}});
-  for (const std::string& dir : options_.dirs) dirs.push_back({dir, printable_name(dir), {}});
+  if (options_.dirs.empty()) dirs.push_back({".", ".", {}, {}, {}});
+  for (const std::string& dir : options_.dirs) dirs.push_back({dir, printable_name(dir), {}, {}, {}});
   try {
     if (options_.jobs <= 1)
       audit_one_at_a_time(dirs);
@@ -106,9 +121,9 @@ void Run::enter(Directory& dir) {
     first_heading_ = false;
   }
   logs_.enter(*dir.handle);
-  std::string table;
-  const bool found = host::read_prime_table_file(*dir.handle, arith::kPrimeTableName, arith::kPrimeTableBytes, table);
-  const arith::TableLoad loaded = arith::load_primetable(found ? &table : nullptr);
+  if (!dir.table) dir.table = prime_table_of(*dir.handle);
+  const arith::TableLoad loaded = arith::load_primetable(*dir.table ? &**dir.table : nullptr);
+  dir.table.reset();
   if (loaded != arith::TableLoad::loaded) {
     std::fputs(arith::primetable_message(loaded), stdout);
     throw RunEnded{};
@@ -122,7 +137,13 @@ void Run::enter(Directory& dir) {
     case host::DirectoryLock::cannot_open:
       unreadable(dir.shown);
   }
-  if (!options_.dry_run) host::remove_abandoned_temporaries(*dir.handle);
+  if (!options_.dry_run) {
+    if (dir.others)
+      host::remove_abandoned_temporaries(*dir.handle, *dir.others);
+    else
+      host::remove_abandoned_temporaries(*dir.handle);
+  }
+  dir.others.reset();
 }
 
 void Run::commit(const host::Directory& dir, const std::string& file, const FileAudit& audited, HeldReport& held,
@@ -197,20 +218,30 @@ std::vector<std::vector<std::size_t>> groups_of(const Dirs& dirs, std::size_t mo
   return groups;
 }
 
-// The sequence files of each of `handles` (none for a directory not opened
-// or not listed), up to `jobs` directories at a time on threads of their
-// own: the run's workers wait for all of them, and reading many large
+// A directory of a group as listed: its sequence files (none when it
+// could not be listed) and the prime table a run there finds.
+struct Listed {
+  std::optional<std::vector<std::string>> files;
+  std::vector<std::string> others;
+  std::optional<std::string> table;
+};
+
+// The sequence files and the prime table of each of `handles` (nothing for
+// a directory not opened), up to `jobs` directories at a time on threads of
+// their own: the run's workers wait for all of them, and reading many large
 // directories one after the other took a fifth of a run over fifteen.
-std::vector<std::optional<std::vector<std::string>>> list_all(const std::vector<const host::Directory*>& handles,
-                                                               unsigned jobs) {
-  std::vector<std::optional<std::vector<std::string>>> listed(handles.size());
+std::vector<Listed> list_all(const std::vector<const host::Directory*>& handles, unsigned jobs) {
+  std::vector<Listed> listed(handles.size());
   std::atomic<std::size_t> next{0};
   std::mutex failed_mutex;
   std::exception_ptr failed;
   auto work = [&] {
     try {
-      for (std::size_t g; (g = next++) < handles.size();)
-        if (handles[g] != nullptr) listed[g] = sequence_files(*handles[g]);
+      for (std::size_t g; (g = next++) < handles.size();) {
+        if (handles[g] == nullptr) continue;
+        listed[g].files = sequence_files(*handles[g], &listed[g].others);
+        listed[g].table = prime_table_of(*handles[g]);
+      }
     } catch (...) {
       const std::lock_guard<std::mutex> hold(failed_mutex);
       failed = std::current_exception();
@@ -243,12 +274,14 @@ void Run::audit_in_groups(std::vector<Directory>& dirs) {
       dirs[k].handle = host::Directory::open(dirs[k].given);
       handles.push_back(dirs[k].handle ? &*dirs[k].handle : nullptr);
     }
-    const std::vector<std::optional<std::vector<std::string>>> listed = list_all(handles, options_.jobs);
+    std::vector<Listed> listed = list_all(handles, options_.jobs);
     std::vector<PoolFile> files;
     std::vector<std::size_t> owner;  // for each file, its directory in the group
     for (std::size_t g = 0; g < group.size(); ++g) {
-      if (!listed[g]) continue;
-      for (const std::string& name : *listed[g]) {
+      if (handles[g] != nullptr) dirs[group[g]].table = std::move(listed[g].table);
+      if (!listed[g].files) continue;
+      dirs[group[g]].others = std::move(listed[g].others);
+      for (const std::string& name : *listed[g].files) {
         files.push_back({handles[g], name});
         owner.push_back(g);
       }
@@ -258,7 +291,7 @@ void Run::audit_in_groups(std::vector<Directory>& dirs) {
       for (; entered <= g && entered < group.size(); ++entered) {
         Directory& dir = dirs[group[entered]];
         enter(dir);
-        if (!listed[entered]) unreadable(dir.shown);
+        if (!listed[entered].files) unreadable(dir.shown);
       }
     };
     // The first directory before any walk: the walks need the prime table.
