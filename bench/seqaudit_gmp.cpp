@@ -16,7 +16,7 @@
 #include "host/console.h"
 #include "host/directory.h"
 #include "host/fatal.h"
-#include "host/files.h"
+#include "host/file_replacement.h"
 #include "binding/library_environment.h"
 #include "host/program.h"
 

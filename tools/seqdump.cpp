@@ -26,7 +26,7 @@
 #include "audit/start_number.h"
 #include "audit/sequence_file.h"
 #include "host/command_line.h"
-#include "host/files.h"
+#include "host/file_replacement.h"
 #include "binding/library_environment.h"
 #include "host/program.h"
 #include "text/dump.h"

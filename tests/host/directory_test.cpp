@@ -20,7 +20,10 @@
 #include "audit/sequence_files.h"
 #include "host/directory.h"
 #include "host/directory_lock.h"
-#include "host/files.h"
+#include "host/directory_listing.h"
+#include "host/file_reading.h"
+#include "host/file_replacement.h"
+#include "host/log_files.h"
 #include "host/prime_table_file.h"
 #include "support/process.h"
 
