@@ -434,6 +434,7 @@ struct FactorWatch {
   void (*progress)(void* context, const FactorProgress& now) = nullptr;
   void* context = nullptr;
   std::uint64_t seed = 0;  // chooses the curves: the same seed, the same run
+  int threads = 1;         // the sieve's threads; the primes found are the same for any count
 };
 
 enum class FactorEnd { complete, out_of_time, stopped };

@@ -2,7 +2,8 @@
 # Builds everything and runs every test twice: a plain optimised build, and a
 # build with AddressSanitizer and UndefinedBehaviorSanitizer. Between them the
 # benchmarks run once briefly; after them the tests that run on threads of
-# their own (two audits, two runs of seqaudit at once) run built with
+# their own (two audits, two runs of seqaudit at once, curves on two threads,
+# seqgen's jobs) run built with
 # ThreadSanitizer, and each fuzz target for a bounded time. The last line counts the tests of the three builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -62,9 +63,10 @@ suite sanitize "" "" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSEQAUDIT_SANITIZE=ON
 
 # Only the tests that run on threads of their own: two audits at once on two
 # threads, two runs of seqaudit at once in one process, curves on two
-# threads, which share the plan of stage 2, and the sieve's linear algebra on
-# four threads.
-suite tsan "test_audit test_seqaudit test_library test_sieve" "TwoAudits|TwoAtOnce|CurvesOnOtherThreads|OneThreadAndOnFour" \
+# threads, which share the plan of stage 2, the sieve's linear algebra on
+# four threads, and seqgen extending many files on the threads of its jobs.
+suite tsan "test_audit test_seqaudit test_library test_sieve test_seqgen" \
+  "TwoAudits|TwoAtOnce|CurvesOnOtherThreads|OneThreadAndOnFour|Seqgen.ManyFiles|Seqgen.AStoppedRunOfManyFiles" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSEQAUDIT_TSAN=ON
 
 # The fuzz targets (one per fuzz/*.cpp), built with clang's libFuzzer under

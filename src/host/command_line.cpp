@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "host/fatal.h"
 
@@ -188,6 +189,25 @@ CommandLine standard_command_line(int argc, const char* const* argv, std::vector
     fatal_exit(0);
   }
   return *line;
+}
+
+}  // namespace host
+
+namespace host {
+
+unsigned jobs_option(const CommandLine& line, unsigned max, const char* program, const std::string& usage) {
+  const GivenOption* jobs = line.last("jobs");
+  if (jobs == nullptr) return 1;
+  if (jobs->value) {
+    const std::optional<unsigned> n = parse_count(*jobs->value, max);
+    if (!n)
+      refuse_command_line(program,
+                          "the number of jobs must be 0 to " + std::to_string(max) + ", not '" + *jobs->value + "'",
+                          usage);
+    if (*n > 0) return *n;
+  }
+  const unsigned processors = std::thread::hardware_concurrency();
+  return processors == 0 ? 1 : processors < max ? processors : max;
 }
 
 }  // namespace host

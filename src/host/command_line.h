@@ -74,4 +74,10 @@ std::string usage_text(const char* head, const std::vector<OptionRule>& rules);
 CommandLine standard_command_line(int argc, const char* const* argv, std::vector<OptionRule> rules,
                                   const char* program, const std::string& usage);
 
+// The jobs that -j or --jobs (an optional_count named "jobs") asks for: N,
+// or one per processor when N is 0 or left out, at most `max`; 1 when the
+// option is not given. A value that is no count up to `max` is refused as
+// refuse_command_line refuses.
+unsigned jobs_option(const CommandLine& line, unsigned max, const char* program, const std::string& usage);
+
 }  // namespace host

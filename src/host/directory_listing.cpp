@@ -82,6 +82,11 @@ std::string directory_of(const std::string& path) {
   return path.substr(0, slash);
 }
 
+bool path_exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
 bool directory_writable(const std::string& dir) { return directory_writable(Directory::working(), dir); }
 
 // As access() asks: for the real user, links followed.

@@ -47,4 +47,8 @@ std::string directory_of(const std::string& path);
 bool directory_writable(const std::string& dir);
 bool directory_writable(const Directory& dir, const std::string& path);
 
+// True when `path` names an entry of any kind (a symbolic link is not
+// followed: a dangling one exists too).
+bool path_exists(const std::string& path);
+
 }  // namespace host

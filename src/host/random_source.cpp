@@ -7,8 +7,10 @@ namespace host {
 namespace {
 
 // 32 bits are enough: the value only uses bits 16 to 30 of the state, and the
-// lower 32 bits of the state evolve the same in any wider arithmetic.
-std::uint32_t state = 1;
+// lower 32 bits of the state evolve the same in any wider arithmetic. One
+// state a thread: threads that draw at once (seqgen's jobs) do not race, and
+// each draws the values a run on one thread would.
+thread_local std::uint32_t state = 1;
 int (*substitute)() = nullptr;
 
 int builtin() {

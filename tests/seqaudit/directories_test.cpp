@@ -199,7 +199,7 @@ TEST(Directories, MoreThanTheProcessMayOpenFilesAreAuditedInTurn) {
   Workdir dir;
   std::vector<std::string> dirs;
   for (int k = 0; k < 300; ++k) {
-    dirs.push_back("d" + std::to_string(k));
+    dirs.push_back(std::string("d").append(std::to_string(k)));
     std::filesystem::create_directory(dir / dirs.back());
     testsupport::write_file(dir / dirs.back() + "/265367.alq", "");
   }

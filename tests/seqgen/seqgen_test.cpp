@@ -18,6 +18,7 @@
 #include <iterator>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include "audit/sequence_file.h"
 #include "support/json_reader.h"
@@ -887,7 +888,7 @@ TEST_F(Seqgen, ADirectoryThatCannotBeWrittenIsFoundBeforeAnyWork) {
 }
 
 TEST_F(Seqgen, CommandLines) {
-  const std::string usage = "Usage: seqgen [--effort SECONDS] [--no-size-limit] START [TERMS]\n";
+  const std::string usage = "Usage: seqgen [OPTIONS] START [TERMS]\n";
   const std::string limit = mpz_class(mpz_class(1) << 780).get_str();
   struct Case {
     std::vector<std::string> args;
@@ -919,7 +920,12 @@ TEST_F(Seqgen, CommandLines) {
       {{"--frob", "276"}, "seqgen: unknown option --frob", 1, ""},
       {{"--extend"}, "seqgen: option --extend needs a value", 1, ""},
       {{"--extend", "276.alq"}, "seqgen: --extend needs TERMS", 1, ""},
-      {{"--extend", "276.alq", "3", "4"}, "seqgen: unexpected argument '4'", 1, ""},
+      {{"-jx", "--extend", "276.alq", "3"}, "seqgen: the number of jobs must be 0 to 256, not 'x'", 1, ""},
+      {{"--jobs=257", "--extend", "276.alq", "3"}, "seqgen: the number of jobs must be 0 to 256, not '257'", 1, ""},
+      {{"--factor-above", "50", "276"}, "seqgen: --factor-above needs --factor-command", 1, ""},
+      {{"--factor-command", " ", "276"}, "seqgen: --factor-command needs a command", 1, ""},
+      {{"--factor-command", "cat", "--factor-above", "236", "276"}, "seqgen: DIGITS must be 0 to 235: 236", 1, ""},
+      {{"--factor-command", "cat", "--factor-above", "-1", "276"}, "seqgen: DIGITS must be 0 to 235: -1", 1, ""},
       {{"--extend", "276.alq", "100000001"}, "seqgen: TERMS must be 1 to 100000000: 100000001", 1, ""},
       {{"--help"}, "", 0, usage},
       {{"-h", "276"}, "", 0, usage},
@@ -945,6 +951,234 @@ TEST_F(Seqgen, CommandLines) {
     }
     EXPECT_TRUE(written().empty());
   }
+}
+
+// ---------------------------------------------------------------------------
+// Many files at once.
+
+std::vector<std::string> sorted_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+// What seqgen says of a file it extends to `terms` terms among many: the
+// file's own lines, and the others after its name.
+std::string extended_lines(const std::string& file, const mpz_class& start, int terms) {
+  const Sequence s = compute_sequence(start, terms);
+  std::string lines;
+  if (s.reaches_one) lines = file + ": The sequence reaches 1 at term " + std::to_string(s.terms.size()) + "\n";
+  return lines + wrote_line(file, s);
+}
+
+TEST_F(Seqgen, ManyFilesAreExtendedTheSmallestNextTermFirst) {
+  // Term 0 of each needs no record (its primes are below 256), nor do the
+  // first 20 terms of 276, so each file is empty and its sequence goes on
+  // from term 1: 42 for 30, 396 for 276, 592 for 500, 1340 for 1000. Name
+  // order is another.
+  const char* const starts[] = {"1000", "30", "500"};
+  for (unsigned jobs : {1u, 3u}) {
+    SCOPED_TRACE("-j " + std::to_string(jobs));
+    std::filesystem::remove_all(dir_ / "seqs");
+    std::filesystem::create_directory(dir_ / "seqs");
+    for (const char* start : starts) testsupport::write_file(dir_ / ("seqs/" + std::string(start) + ".alq"), "");
+    testsupport::write_file(dir_ / "seqs/x.alq", "");  // named like a sequence file, by no start number
+    testsupport::write_file(dir_ / "seqs/notes.txt", "not a sequence file");
+    ASSERT_EQ(quiet_seqgen({"276", "20"}).out, "Wrote 276.alq: 20 terms, none with records\n");
+
+    RunResult r = seqgen({"-j", std::to_string(jobs), "--extend", "seqs", "276.alq", "seqs/30.alq", "45"});
+    EXPECT_EQ(r.status, 1) << "x.alq is refused: " << r.out;
+    // What is refused is said before any work, on standard error; then the
+    // files in the order of their next terms, each file's lines together.
+    EXPECT_EQ(r.err, "seqs/x.alq is not named by a start number; nothing was computed\n");
+    std::string expected = extended_lines("seqs/30.alq", 30, 45);
+    expected += extended_lines("276.alq", 276, 45);
+    expected += extended_lines("seqs/500.alq", 500, 45);
+    expected += extended_lines("seqs/1000.alq", 1000, 45);
+    if (jobs == 1) {
+      EXPECT_EQ(r.out, expected);
+    } else {
+      EXPECT_EQ(sorted_lines(r.out), sorted_lines(expected));
+    }
+    for (const char* start : starts) {
+      EXPECT_EQ(read_file(dir_ / ("seqs/" + std::string(start) + ".alq")),
+                expected_file(compute_sequence(mpz_class(start), 45)))
+          << start;
+    }
+    EXPECT_EQ(read_file(dir_ / "276.alq"), expected_file(compute_sequence(276, 45)));
+    std::filesystem::remove(dir_ / "276.alq");
+  }
+}
+
+TEST_F(Seqgen, AStoppedRunOfManyFilesWritesWhatEachFinished) {
+  // Two files whose terms 1 and 2 cannot be factored hold both jobs; a
+  // third, whose next term is the largest, waits behind them.
+  const HardStart at1 = hard_start(1), at2 = hard_start(2);
+  mpz_class p;
+  mpz_class ten119;
+  mpz_ui_pow_ui(ten119.get_mpz_t(), 10, 119);
+  mpz_nextprime(p.get_mpz_t(), ten119.get_mpz_t());
+  const std::string waiting = mpz_class(2 * p).get_str();  // term 1 = p + 3
+  for (const std::string& start : {at1.start, at2.start, waiting})
+    testsupport::write_file(dir_ / (start + ".alq"), "");
+  Running run(dir_.path(), {"-j", "2", "--extend", ".", "10"}, false);
+  ASSERT_TRUE(run.wait_until_busy());
+  // Both hard terms are begun once term 1 of the second is done.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  run.signal(SIGTERM);
+  EXPECT_EQ(run.finish(), 143);
+  EXPECT_EQ(run.err, "");
+  const std::string expected = at1.start + ".alq: Stopped at term 1: nothing written\n" + at2.start +
+                               ".alq: Stopped at term 2: 2 terms written\n" +
+                               wrote_line(at2.start + ".alq", compute_sequence(mpz_class(at2.start), 2)) +
+                               "Stopped before 1 file was begun; it is left as it was\n";
+  EXPECT_EQ(sorted_lines(run.out), sorted_lines(expected)) << run.out;
+  EXPECT_EQ(run.out.substr(run.out.rfind('\n', run.out.size() - 2) + 1),
+            "Stopped before 1 file was begun; it is left as it was\n");
+  EXPECT_EQ(read_file(dir_ / (at1.start + ".alq")), "");
+  EXPECT_EQ(read_file(dir_ / (at2.start + ".alq")), expected_file(compute_sequence(mpz_class(at2.start), 2)));
+  EXPECT_EQ(read_file(dir_ / (waiting + ".alq")), "");
+}
+
+// ---------------------------------------------------------------------------
+// The factor command.
+
+// A composite rest of a term: what is left of it when its primes below
+// 65536 are divided out, with its primes, each as often as it divides.
+struct Rest {
+  int term;
+  mpz_class value;
+  std::vector<mpz_class> primes;
+};
+
+std::vector<Rest> composite_rests(const Sequence& s, std::size_t above_digits) {
+  std::vector<Rest> rests;
+  for (std::size_t k = 0; k < s.terms.size(); ++k) {
+    Rest r{static_cast<int>(k), 1, {}};
+    for (const auto& [p, e] : s.terms[k]) {
+      if (p < 65536) continue;
+      for (int i = 0; i < e; ++i) {
+        r.primes.push_back(p);
+        r.value *= p;
+      }
+    }
+    if (r.primes.size() >= 2 && r.value.get_str().size() > above_digits) rests.push_back(r);
+  }
+  return rests;
+}
+
+std::string joined_words(const std::vector<mpz_class>& numbers, const char* between) {
+  std::string text;
+  for (const mpz_class& n : numbers) {
+    if (!text.empty()) text += between;
+    text += n.get_str();
+  }
+  return text;
+}
+
+TEST_F(Seqgen, AFactorCommandGetsTheCompositeRestsAndItsFactorsAreChecked) {
+  const int terms = 200;
+  const int above = 20;
+  const Sequence whole = compute_sequence(276, terms);
+  const std::vector<Rest> rests = composite_rests(whole, above);
+  ASSERT_GE(rests.size(), 2u);
+  const Rest& first = rests.front();
+  std::size_t largest = 0;
+  for (const Rest& r : rests) largest = std::max(largest, r.value.get_str().size());
+  // The honest command looks the number up in a table, one line a rest:
+  // the rest, then its primes. It reads its standard input and insists that
+  // it is $N.
+  std::string table;
+  for (const Rest& r : rests) table += r.value.get_str() + " " + joined_words(r.primes, " ") + "\n";
+  testsupport::write_file(dir_ / "rests.txt", table);
+  const std::string honest =
+      "read n\n"
+      "[ \"$n\" = \"$N\" ] || { echo \"standard input $n is not N $N\" >&2; exit 9; }\n"
+      "awk -v n=\"$N\" '$1 == n { for (i = 2; i <= NF; i++) print $i; found = 1 } END { exit !found }' " +
+      (dir_ / "rests.txt") + "\n";
+  std::vector<mpz_class> wrong = first.primes;
+  wrong[0] += 2;
+  std::vector<mpz_class> short_of_one(first.primes.begin(), first.primes.end() - 1);
+  std::vector<mpz_class> doubled = first.primes;
+  doubled.push_back(first.primes[0]);
+  const std::string for_first = "the factor command for its C" + std::to_string(first.value.get_str().size()) + " ";
+  struct Case {
+    const char* what;
+    std::string script;
+    std::string why;  // empty: every term is factored
+    std::vector<std::string> options;
+    std::string command_begins = "";  // before the script's path
+  } cases[] = {
+      {"honest, a factor a line", honest, "", {}},
+      {"honest, on one line", "echo $(" + honest + ")", "", {}},
+      {"a wrong factor", "echo " + joined_words(wrong, " "),
+       "printed " + wrong[0].get_str() + ", which does not divide it", {}},
+      {"the rest itself", "echo $N", "printed " + first.value.get_str() + ", which is not prime", {}},
+      {"a factor left out", "echo " + joined_words(short_of_one, " "), "printed factors whose product is not it", {}},
+      {"a factor given once too often", "echo " + joined_words(doubled, " "),
+       "printed factors whose product is not it", {}},
+      {"words", "echo " + first.primes[0].get_str() + " and more", "printed 'and', which is no number", {}},
+      {"no factors", "exit 0", "printed no factors", {}},
+      {"a failure", honest + "echo 'engine failed' >&2; exit 3", "exited with status 3: engine failed", {}},
+      // The command's own process ends by the signal.
+      {"a crash", "kill -9 $$", "was ended by signal 9", {}, "exec "},
+      {"a hang", "sleep 60", "did not finish within 1 s", {"--effort", "1"}},
+      {"rests within the size left to the library", "exit 3", "", {"--factor-above", std::to_string(largest)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::write_file(dir_ / "factor.sh", "#!/bin/sh\n" + c.script + "\n");
+    ASSERT_EQ(chmod((dir_ / "factor.sh").c_str(), 0755), 0);
+    std::vector<std::string> args = {"--factor-command", c.command_begins + (dir_ / "factor.sh"), "--factor-above",
+                                     std::to_string(above)};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.insert(args.end(), {"276", std::to_string(terms)});
+    RunResult r = quiet_seqgen(args);
+    EXPECT_EQ(r.status, 0) << r.out;
+    if (c.why.empty()) {
+      EXPECT_EQ(r.out, wrote_line("276.alq", whole));
+      EXPECT_EQ(read_file(dir_ / "276.alq"), expected_file(whole));
+    } else {
+      const Sequence before = compute_sequence(276, first.term);
+      EXPECT_EQ(r.out, "Term " + std::to_string(first.term) + " (" +
+                           std::to_string(value_of(whole.terms[first.term]).get_str().size()) +
+                           " digits) was not factored: " +
+                           for_first + c.why + "; the sequence ends before it\n" + wrote_line("276.alq", before));
+      EXPECT_EQ(read_file(dir_ / "276.alq"), expected_file(before));
+    }
+    std::filesystem::remove(dir_ / "276.alq");
+  }
+}
+
+TEST_F(Seqgen, AStopEndsTheFactorCommandWithTheRun) {
+  const Sequence whole = compute_sequence(276, 200);
+  const std::vector<Rest> rests = composite_rests(whole, 20);
+  ASSERT_FALSE(rests.empty());
+  testsupport::write_file(dir_ / "factor.sh", "#!/bin/sh\necho $$ > " + (dir_ / "pid") + "\nexec sleep 60\n");
+  ASSERT_EQ(chmod((dir_ / "factor.sh").c_str(), 0755), 0);
+  Running run(dir_.path(), {"--factor-command", dir_ / "factor.sh", "--factor-above", "20", "276", "200"}, false);
+  pid_t command = 0;
+  for (int i = 0; i < 600 && command == 0; ++i) {
+    std::ifstream pid(dir_ / "pid");
+    if (!(pid >> command)) command = 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_NE(command, 0);
+  run.signal(SIGINT);
+  EXPECT_EQ(run.finish(), 130);
+  const int term = rests.front().term;
+  const Sequence before = compute_sequence(276, term);
+  EXPECT_EQ(run.out, "Stopped at term " + std::to_string(term) + ": " + std::to_string(term) + " terms written\n" +
+                         wrote_line("276.alq", before));
+  EXPECT_EQ(read_file(dir_ / "276.alq"), expected_file(before));
+  // Gone, or a zombie that nobody reaps: its parent, the shell, has gone.
+  std::ifstream stat("/proc/" + std::to_string(command) + "/stat");
+  std::string fields;
+  std::getline(stat, fields);
+  EXPECT_TRUE(fields.empty() || fields.substr(fields.rfind(')') + 2, 1) == "Z") << "the command is ended with the run: "
+                                                                                 << fields;
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "seqaudit/run_options.h"
 
 #include <cstdint>
-#include <thread>
 #include <vector>
 
 #include "host/command_line.h"
@@ -34,11 +33,6 @@ const std::string& usage() {
 }
 
 
-unsigned processors() {
-  unsigned n = std::thread::hardware_concurrency();
-  return n == 0 ? 1 : n < kMaxJobs ? n : kMaxJobs;
-}
-
 }  // namespace
 
 RunOptions run_options(int argc, const char* const* argv) {
@@ -46,18 +40,7 @@ RunOptions run_options(int argc, const char* const* argv) {
   RunOptions options;
   options.dry_run = line.has("dry-run");
   options.no_size_limit = line.has("no-size-limit");
-  if (const host::GivenOption* jobs = line.last("jobs")) {
-    options.jobs = processors();
-    if (jobs->value) {
-      std::optional<unsigned> n = host::parse_count(*jobs->value, kMaxJobs);
-      if (!n)
-        host::refuse_command_line("seqaudit",
-                                  "the number of jobs must be 0 to " + std::to_string(kMaxJobs) + ", not '" +
-                                      *jobs->value + "'",
-                                  usage());
-      if (*n > 0) options.jobs = *n;
-    }
-  }
+  options.jobs = host::jobs_option(line, kMaxJobs, "seqaudit", usage());
   if (const host::GivenOption* memory = line.last("memory")) {
     options.memory_budget = parse_bytes(*memory->value);
     if (!options.memory_budget)
