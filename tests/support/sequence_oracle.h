@@ -11,16 +11,14 @@
 #include <utility>
 #include <vector>
 
+#include "support/factorisation.h"
 #include "support/process.h"
 
 namespace checkertest {
 
 using Words = std::vector<std::uint16_t>;
 
-struct PrimePower {
-  mpz_class prime;
-  int exponent;
-};
+using testsupport::PrimePower;
 
 // Complete factorisation, primes ascending; fails the test if a cofactor is
 // left that trial division and a probable-prime test cannot settle.
