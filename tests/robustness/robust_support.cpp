@@ -130,16 +130,4 @@ Outcome Child::finish(std::chrono::milliseconds limit) {
 
 Outcome run(const Launch& launch, std::chrono::milliseconds limit) { return Child(launch).finish(limit); }
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t from = 0;
-  while (from < text.size()) {
-    std::size_t end = text.find('\n', from);
-    end = end == std::string::npos ? text.size() : end + 1;
-    lines.push_back(text.substr(from, end - from));
-    from = end;
-  }
-  return lines;
-}
-
 }  // namespace robust

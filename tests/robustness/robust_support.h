@@ -77,7 +77,6 @@ class Child {
 
 Outcome run(const Launch& launch, std::chrono::milliseconds limit = std::chrono::seconds(60));
 
-// "12:5 Factor inserted: 263\n..." split into lines, line ends kept.
-std::vector<std::string> lines_of(const std::string& text);
+using testsupport::lines_of;
 
 }  // namespace robust
