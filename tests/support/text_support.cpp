@@ -1,4 +1,4 @@
-#include "text/text_support.h"
+#include "support/text_support.h"
 
 #include <algorithm>
 #include <filesystem>
