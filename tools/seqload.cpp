@@ -14,6 +14,7 @@
 #include <cstring>
 #include <map>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -200,9 +201,9 @@ bool write_sequence_file(const std::string& file, const std::string& path, const
   return replaced(result, file, path);
 }
 
-// "250 terms; term 250 is open (C98)": what the file of `seq` holds, and
+// "250 terms; term 250 is open (C98)": what the file of a text holds, and
 // the open term of the text that it leaves out.
-std::string extent(const text::SequenceText& seq, const text::SequenceRecords& records) {
+std::string extent(const text::TextReading& seq, const text::SequenceRecords& records) {
   const std::size_t terms = records.terms;
   std::string s = std::to_string(terms) + (terms == 1 ? " term" : " terms");
   if (seq.cycle_at >= 0) s += ", a cycle from term " + std::to_string(seq.cycle_at);
@@ -214,16 +215,24 @@ std::string extent(const text::SequenceText& seq, const text::SequenceRecords& r
 // What became of a text.
 enum class Taken { written, covered_already, refused };
 
-// The existing file at `path` replaced by the text's `bytes` when the text
+// With --update, the existing file of a text as it was read, and the
+// text's agreement with it, taken as the lines come.
+struct Existing {
+  host::ReadResult read = host::ReadResult::ok;
+  int error = 0;  // errno of a file that cannot be opened
+  std::string bytes;
+  std::optional<text::FileAgreement> agreement;
+};
+
+// The existing file at `path` replaced by the text's records when the text
 // agrees with it and goes further; said in one line either way.
-Taken update(const std::string& file, const std::string& path, const text::SequenceText& seq,
-            const text::SequenceRecords& records, std::size_t size_limit) {
+Taken update(const std::string& file, const std::string& path, const text::TextReading& seq,
+            const text::SequenceRecords& records, const Existing& existing) {
   const std::string bytes = checker::image_bytes(records.image);
-  std::string old;
-  switch (host::read_regular_file(path, size_limit, old)) {
+  switch (existing.read) {
     case host::ReadResult::cannot_open:
       std::fprintf(stderr, "%s: couldn't read %s: %s\n", file.c_str(), path.c_str(),
-                   errno != 0 ? std::strerror(errno) : "not a regular file");
+                   existing.error != 0 ? std::strerror(existing.error) : "not a regular file");
       return Taken::refused;
     case host::ReadResult::too_large:
       std::fprintf(stderr, "%s: %s is too large for seqaudit; it is left as it is\n", file.c_str(), path.c_str());
@@ -231,21 +240,21 @@ Taken update(const std::string& file, const std::string& path, const text::Seque
     case host::ReadResult::ok:
       break;
   }
-  const text::Agreement a = text::compare_with_file(seq, old);
-  const int last = seq.lines.back().index;
+  const text::Agreement a = existing.agreement->result();
+  const int last = records.last.index;
   if (a.standing == text::Standing::disagrees) {
     std::fprintf(stderr, "%s:%d: disagrees with %s at term %d\n", file.c_str(),
-                 seq.line_numbers[static_cast<std::size_t>(a.term)], path.c_str(), a.term);
+                 existing.agreement->disagreeing_line(), path.c_str(), a.term);
     return Taken::refused;
   }
   // A text that goes on only with terms that need no record gives the bytes
   // the file has: it says nothing the file does not.
-  if (a.standing == text::Standing::covered || bytes == old) {
+  if (a.standing == text::Standing::covered || bytes == existing.bytes) {
     std::printf("%s: %s already covers term %d\n", file.c_str(), path.c_str(),
                 a.standing == text::Standing::covered ? a.term : last);
     return Taken::covered_already;
   }
-  if (!replaced(host::replace_if_unchanged(path, old, bytes), file, path)) return Taken::refused;
+  if (!replaced(host::replace_if_unchanged(path, existing.bytes, bytes), file, path)) return Taken::refused;
   std::printf("Updated %s: %s (it covered term %d)\n", path.c_str(), extent(seq, records).c_str(), a.term);
   return Taken::written;
 }
@@ -265,8 +274,33 @@ bool load(const std::string& file, const Options& o, Run& run) {
     case host::LineReader::Open::ok:
       break;
   }
-  // Read as a stream, and only as far as its first wrong line.
-  const text::SequenceText seq = text::read_sequence_text([&](std::string& line) { return reader.next(line); });
+  // Read as a stream, only as far as its first wrong line, and made into
+  // records (and, with --update, held against the existing file) line by
+  // line: what is held is the file to be written, never the text.
+  const std::size_t size_limit = checker::audit_size_limit(!o.size_limit);
+  text::RecordsBuilder builder(size_limit);
+  text::Number start;
+  std::string path;
+  bool updating = false;
+  Existing existing;
+  const text::TextReading seq = text::read_sequence_text(
+      [&](std::string& line) { return reader.next(line); },
+      [&](const text::TermLine& line, int number, bool open) {
+        if (path.empty()) {
+          start = line.term;
+          path = sequence_path(start.get(), o);
+          struct stat st;
+          updating = o.update && ::lstat(path.c_str(), &st) == 0;
+          if (updating) {
+            errno = 0;
+            existing.read = host::read_regular_file(path, size_limit, existing.bytes);
+            existing.error = errno;
+            if (existing.read == host::ReadResult::ok) existing.agreement.emplace(start, existing.bytes);
+          }
+        }
+        builder.add(line, open);
+        if (existing.agreement) existing.agreement->take(line, number);
+      });
   if (reader.failed()) {
     if (reader.error() == 0)
       std::fprintf(stderr, "%s: too large for the text of a sequence\n", file.c_str());
@@ -276,28 +310,26 @@ bool load(const std::string& file, const Options& o, Run& run) {
   }
   for (const text::Problem& p : seq.problems) complain(file, p.line, p.what);
   if (!seq.problems.empty()) return false;
-  if (seq.lines_read > seq.lines.size()) {
+  if (seq.lines_read > seq.terms) {
     std::printf("%s: %zu lines read; the sequence enters a cycle at term %d: term %d is term %d again\n",
                 file.c_str(), seq.lines_read, seq.cycle_at, seq.cycle_at, seq.cycle_of);
   }
 
   text::SequenceRecords made;
-  const std::string refused = text::sequence_records(seq, checker::audit_size_limit(!o.size_limit), made);
-  const std::string name = text::decimal(seq.lines[0].term.get()) + ".alq";
+  const std::string refused = builder.finish(made);
+  const std::string name = text::decimal(start.get()) + ".alq";
   if (!refused.empty()) {
     std::fprintf(stderr, "%s: %s not written: %s\n", file.c_str(), name.c_str(), refused.c_str());
     return false;
   }
-  const std::string path = sequence_path(seq.lines[0].term.get(), o);
   if (const auto first = run.written_from.find(path); first != run.written_from.end()) {
     std::fprintf(stderr, "%s: %s was written from %s in this run\n", file.c_str(), path.c_str(),
                  first->second.c_str());
     return false;
   }
   const std::string records = checker::image_bytes(made.image);
-  struct stat st;
-  if (o.update && ::lstat(path.c_str(), &st) == 0) {
-    switch (update(file, path, seq, made, checker::audit_size_limit(!o.size_limit))) {
+  if (updating) {
+    switch (update(file, path, seq, made, existing)) {
       case Taken::written:
         break;
       case Taken::covered_already:

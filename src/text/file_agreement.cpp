@@ -1,8 +1,7 @@
 #include "text/file_agreement.h"
 
 #include <algorithm>
-#include <limits>
-#include <vector>
+#include <utility>
 
 #include "audit/report.h"
 #include "audit/sequence_image.h"
@@ -14,14 +13,6 @@ namespace {
 
 using checker::FactorOrigin;
 using checker::FindingKind;
-
-// A term as the file's walk found it.
-struct FileTerm {
-  Number term;
-  std::vector<Number> stored;  // the factors the file holds records of
-  std::vector<Number> known;   // every factor the walk found
-  bool open = false;           // the walk stopped at it, not factoring it
-};
 
 // The walk's report and observer: the terms it covers, and the first term
 // with a record that holds no factor of it.
@@ -74,30 +65,47 @@ bool among(const Number& n, const std::vector<Number>& numbers) {
 
 }  // namespace
 
-Agreement compare_with_file(const SequenceText& seq, const std::string& file) {
+FileAgreement::FileAgreement(const Number& start, const std::string& file) {
   checker::SequenceImage image;
   image.assign(file);
   FileTerms walked;
-  checker::walk(image, seq.lines[0].term.get(), walked, &walked);
-  const int covered = static_cast<int>(walked.terms.size());
-  const int lines = static_cast<int>(seq.lines.size());
-  for (int k = 0; k < covered && k < lines; ++k) {
-    const FileTerm& f = walked.terms[static_cast<std::size_t>(k)];
-    const TermLine& line = seq.lines[static_cast<std::size_t>(k)];
-    if (k == walked.first_wrong || compare(f.term, line.term) != 0) return {Standing::disagrees, k};
-    for (const Number& s : f.stored) {
-      if (!among(s, line.factors)) return {Standing::disagrees, k};
-    }
+  checker::walk(image, start.get(), walked, &walked);
+  walked_ = std::move(walked.terms);
+  first_wrong_ = walked.first_wrong;
+}
+
+void FileAgreement::take(const TermLine& line, int number) {
+  const int k = lines_++;
+  if (k + 1 == static_cast<int>(walked_.size())) last_ = line;
+  if (disagrees_at_ >= 0 || k >= static_cast<int>(walked_.size())) return;
+  const FileTerm& f = walked_[static_cast<std::size_t>(k)];
+  bool differs = k == first_wrong_ || compare(f.term, line.term) != 0;
+  for (const Number& s : f.stored) differs = differs || !among(s, line.factors);
+  if (differs) {
+    disagrees_at_ = k;
+    disagreeing_line_ = number;
   }
-  if (lines > covered) return {Standing::goes_further, covered - 1};
+}
+
+Agreement FileAgreement::result() const {
+  if (disagrees_at_ >= 0) return {Standing::disagrees, disagrees_at_};
+  const int covered = static_cast<int>(walked_.size());
+  if (lines_ > covered) return {Standing::goes_further, covered - 1};
   // On the term where the file's walk stopped the text may know a factor
   // more, or all of them.
-  if (lines == covered && walked.terms.back().open) {
-    for (const PrimePower& p : seq.lines.back().factors) {
-      if (!among(p.prime, walked.terms.back().known)) return {Standing::goes_further, covered - 1};
+  if (lines_ == covered && walked_.back().open) {
+    for (const PrimePower& p : last_.factors) {
+      if (!among(p.prime, walked_.back().known)) return {Standing::goes_further, covered - 1};
     }
   }
   return {Standing::covered, covered - 1};
+}
+
+Agreement compare_with_file(const SequenceText& seq, const std::string& file) {
+  FileAgreement agreement(seq.lines[0].term, file);
+  for (std::size_t k = 0; k < seq.lines.size(); ++k)
+    agreement.take(seq.lines[k], k < seq.line_numbers.size() ? seq.line_numbers[k] : 0);
+  return agreement.result();
 }
 
 }  // namespace text

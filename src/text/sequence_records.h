@@ -35,4 +35,30 @@ struct SequenceRecords {
 // must be loaded.
 std::string sequence_records(const SequenceText& seq, std::size_t limit, SequenceRecords& records);
 
+// The same records made line by line, as the lines of a text are verified
+// (read_sequence_text's sink): what it holds is the records, never more
+// than `limit` bytes of them, and the last line.
+class RecordsBuilder {
+ public:
+  explicit RecordsBuilder(std::size_t limit) : limit_(limit) {}
+  // The next line of the text, `open` when it is the last and open.
+  void add(const TermLine& line, bool open);
+  // What sequence_records returns, once the last line is added.
+  std::string finish(SequenceRecords& records);
+
+ private:
+  void append(const TermLine& line);
+
+  std::size_t limit_;
+  std::vector<arith::uint> image_;
+  // The words of the records beyond the limit, counted but not kept: the
+  // file is refused, and its size said.
+  std::size_t words_dropped_ = 0;
+  int last_with_records_ = -1;
+  std::string refused_;  // the first term tag that cannot be written
+  std::size_t lines_ = 0;
+  TermLine last_;
+  bool open_ = false;
+};
+
 }  // namespace text

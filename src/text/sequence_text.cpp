@@ -1,12 +1,11 @@
 #include "text/sequence_text.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <unordered_map>
 #include <string_view>
 #include <utility>
 
 #include "text/line_check.h"
+#include "text/terms_seen.h"
 
 namespace text {
 
@@ -38,12 +37,6 @@ class TermLines {
   int read_ = 0;
 };
 
-std::uint64_t hash_of(const Number& n) {
-  std::uint64_t h = 14695981039346656037u;  // FNV-1a over the limbs
-  for (int i = 1; i <= arith::limb_count(n.get()); ++i) h = (h ^ static_cast<arith::uint>(n.get()[i])) * 1099511628211u;
-  return h;
-}
-
 LineSource lines_of(const std::string& bytes) {
   return [rest = std::string_view(bytes)](std::string& line) mutable {
     if (rest.empty()) return false;
@@ -56,8 +49,8 @@ LineSource lines_of(const std::string& bytes) {
 
 }  // namespace
 
-SequenceText read_sequence_text(const LineSource& source) {
-  SequenceText seq;
+TextReading read_sequence_text(const LineSource& source, const LineSink& sink) {
+  TextReading seq;
   TermLines raw(source);
   std::string text;
   int number = 0;
@@ -65,11 +58,9 @@ SequenceText read_sequence_text(const LineSource& source) {
     seq.problems.push_back({1, "no term lines"});
     return seq;
   }
-  // Every term before the cycle by its hash, with where its line is: each
-  // term is held once, on its line.
-  std::unordered_multimap<std::uint64_t, std::size_t> seen;
-  TermLine beyond;  // the last line read after the cycle, once there is one
-  bool past_cycle = false;
+  TermsSeen seen;                   // every term before the cycle
+  TermLine previous;                // the last line verified
+  std::vector<PrimePower> earlier;  // the factors of the term a line repeats
   int previous_index = -1;  // of the last line that had an index
   std::string following;
   int following_number = 0;
@@ -87,7 +78,7 @@ SequenceText read_sequence_text(const LineSource& source) {
     if (line.index >= 0) previous_index = line.index;
     if (wrong.empty()) wrong = check_line(line, last, end);
     if (wrong.empty() && k > 0) {
-      const Number next = next_term(past_cycle ? beyond : seq.lines.back());
+      const Number next = next_term(previous);
       if (arith::UCMP(next.get(), arith::one) == 0)
         wrong = "the sequence ended at the line before: its term is prime";
       else if (compare(next, line.term) != 0)
@@ -100,31 +91,35 @@ SequenceText read_sequence_text(const LineSource& source) {
       return seq;
     }
     if (seq.cycle_at < 0) {
-      const std::uint64_t hash = hash_of(line.term);
-      const TermLine* earlier = nullptr;
-      for (auto [at, to] = seen.equal_range(hash); at != to && earlier == nullptr; ++at)
-        if (compare(seq.lines[at->second].term, line.term) == 0) earlier = &seq.lines[at->second];
-      if (earlier != nullptr) {
+      const int of = seen.find(line.term, earlier);
+      if (of >= 0) {
         seq.cycle_at = line.index;
-        seq.cycle_of = earlier->index;
+        seq.cycle_of = of;
         // The term is factored on its first line, whatever this one knows.
-        line.factors = earlier->factors;
+        line.factors = earlier;
         line.rest = WrittenRest{};
         end = LineEnd::complete;
-      } else {
-        seen.emplace(hash, seq.lines.size());
+      } else if (!last) {
+        seen.add(line);
       }
       seq.open = last && end == LineEnd::open;
-      seq.lines.push_back(std::move(line));
-      seq.line_numbers.push_back(number);
-    } else {
-      beyond = std::move(line);
-      past_cycle = true;
+      ++seq.terms;
+      sink(line, number, seq.open);
     }
     if (last) return seq;
+    previous = std::move(line);
     text.swap(following);
     number = following_number;
   }
+}
+
+SequenceText read_sequence_text(const LineSource& source) {
+  SequenceText seq;
+  static_cast<TextReading&>(seq) = read_sequence_text(source, [&](const TermLine& line, int number, bool) {
+    seq.lines.push_back(line);
+    seq.line_numbers.push_back(number);
+  });
+  return seq;
 }
 
 SequenceText read_sequence_text(const std::string& bytes) { return read_sequence_text(lines_of(bytes)); }

@@ -19,21 +19,26 @@ struct Problem {
   std::string what;
 };
 
-struct SequenceText {
-  // The term lines in order, up to the first term that repeats an earlier
-  // one: the sequence goes round from there, and the text's lines after it
-  // are verified but say nothing new.
-  std::vector<TermLine> lines;
-  std::vector<int> line_numbers;  // where each of `lines` stands in the text, from 1
-  bool open = false;            // the last line is open
-  // The index of the repeated term, the last of `lines`, and of the term it
-  // repeats; both -1 when no term repeats.
+// What the reading of a text found, apart from its lines.
+struct TextReading {
+  std::size_t terms = 0;  // the term lines up to the first that repeats an earlier one
+  bool open = false;      // the last line is open
+  // The index of the repeated term, the last of the terms, and of the term
+  // it repeats; both -1 when no term repeats.
   int cycle_at = -1;
   int cycle_of = -1;
   std::size_t lines_read = 0;  // the term lines of the text, those after a cycle included
   // The first wrong line, where the reading stopped: nothing after it can be
   // checked against it. Empty when every line is right.
   std::vector<Problem> problems;
+};
+
+struct SequenceText : TextReading {
+  // The term lines in order, up to the first term that repeats an earlier
+  // one: the sequence goes round from there, and the text's lines after it
+  // are verified but say nothing new.
+  std::vector<TermLine> lines;
+  std::vector<int> line_numbers;  // where each of `lines` stands in the text, from 1
 };
 
 // Where the lines of a text come from, one at a time: true with the next
@@ -44,8 +49,16 @@ using LineSource = std::function<bool(std::string&)>;
 // order mark before the first line and lines of blanks only are passed over.
 // The index starts at 0 and goes up by one; every term after line 0 is
 // sigma(previous) - previous; every line but the last is complete. The text
-// is read as a stream and no further than its first wrong line, so that
-// what it holds is the lines verified, never the text.
+// is read as a stream and no further than its first wrong line; what the
+// reading holds is the line before and the terms seen, never the text.
+// Each term line as it is verified, up to the first that repeats an earlier
+// term (given with that term's factors), with its number in the text and
+// whether it is the text's last line and open: what a writer needs of a
+// text, fed to it without the text ever being held.
+using LineSink = std::function<void(const TermLine& line, int number, bool open)>;
+TextReading read_sequence_text(const LineSource& source, const LineSink& sink);
+
+// The lines kept, for what needs them all.
 SequenceText read_sequence_text(const LineSource& source);
 SequenceText read_sequence_text(const std::string& bytes);
 

@@ -1,10 +1,12 @@
 // Every program under an address-space limit (ulimit -v) too tight for what
-// it is given: seqload reads a text as a stream and stops at its first wrong
-// line, so a text of any length fits; the others end with one line, status
+// it is given: seqload reads a text as a stream, stops at its first wrong
+// line and holds of right ones only the file they make, so a text of any
+// length fits; the others end with one line, status
 // 1 and nothing half-written where memory runs out. The large inputs are
 // made here, as the test runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,29 @@ TEST(AddressSpaceLimit, SeqloadStopsALongTextAtItsFirstWrongLine) {
     EXPECT_EQ(r.err, "4.elf:2: the term is not sigma(previous) - previous, which is 3\n");
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"4.elf", "primetab.bin"}));
   }
+}
+
+TEST(AddressSpaceLimit, SeqloadTakesALongValidTextInTheMemoryOfItsFile) {
+  if (kSanitized) GTEST_SKIP() << "sanitizers cannot run under an address-space limit";
+  // 64 MiB of 2.35 million right lines, the amicable pair 220, 284 round and
+  // round: every line verified, its file three terms of no record, and with
+  // --update the existing file's walk held against the lines as they come.
+  std::string text;
+  text.reserve(64 << 20);
+  for (int k = 0; text.size() < (64u << 20) - 100; ++k)
+    text += std::to_string(k) + (k % 2 == 0 ? " . 220 = 2^2 * 5 * 11\n" : " . 284 = 2^2 * 71\n");
+  const std::string lines = std::to_string(std::count(text.begin(), text.end(), '\n'));
+  Workspace dir;
+  dir.put("220.elf", text);
+  text = std::string();
+  const std::string cycle = "220.elf: " + lines + " lines read; the sequence enters a cycle at term 2: term 2 is term 0 again\n";
+  RunResult r = run_in(dir, "seqload", {"220.elf"}, 64L << 20);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, cycle + "Wrote 220.alq: 3 terms, a cycle from term 2\n");
+  EXPECT_EQ(dir.get("220.alq"), "");
+  r = run_in(dir, "seqload", {"--update", "--no-size-limit", "220.elf"}, 64L << 20);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, cycle + "220.elf: 220.alq already covers term 2\n");
 }
 
 TEST(AddressSpaceLimit, ProgramsThatRunOutOfMemorySayWhatTheyWereReading) {

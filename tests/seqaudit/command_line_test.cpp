@@ -150,9 +150,9 @@ std::string manual_option_lines(const std::string& page) {
     if (!in_options) continue;
     if (after_tp) {
       for (const char* escape : {"\\fI", "\\fR", "\\fB"}) {
-        for (std::size_t at; (at = line.find(escape)) != std::string::npos;) line.replace(at, 3, " ");
+        for (std::size_t at; (at = line.find(escape)) != std::string::npos;) line.replace(at, 3, 1, ' ');
       }
-      for (std::size_t at; (at = line.find("\\-")) != std::string::npos;) line.replace(at, 2, "-");
+      for (std::size_t at; (at = line.find("\\-")) != std::string::npos;) line.replace(at, 2, 1, '-');
       lines += line + "\n";
     }
     after_tp = line == ".TP";

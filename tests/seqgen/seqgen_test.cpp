@@ -1217,7 +1217,7 @@ TEST_F(Seqgen, ExtendingATextTakesUpItsOpenTermFromItsKnownFactors) {
   }
   const mpz_class start = 2 * (term1 - 3);
   std::string known;
-  for (const auto& [p, e] : factorise(m)) known += p.get_str() + (e > 1 ? "^" + std::to_string(e) : "") + " * ";
+  for (const auto& [p, e] : factorise(m)) known += p.get_str() + (e > 1 ? std::string("^").append(std::to_string(e)) : "") + " * ";
   const std::string text = "0 . " + start.get_str() + " = 2 * " + mpz_class(term1 - 3).get_str() + "\n1 . " +
                            term1.get_str() + " = " + known + a.get_str() + "\n";
   testsupport::write_file(dir_ / "start.elf", text);
