@@ -13,17 +13,12 @@
 
 namespace {
 
-using arith::big;
 using arith::word;
 using testsupport::Exact;
-using testsupport::from_mpz;
-using testsupport::normal;
 using testsupport::Random;
-using testsupport::to_mpz;
 using testsupport::words;
 
 using testsupport::divisors_by_gmp;
-using testsupport::fill_small_primes;
 using testsupport::kBigEnd;
 using testsupport::pow;
 using testsupport::small_primes;
