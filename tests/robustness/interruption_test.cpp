@@ -167,7 +167,7 @@ TEST(FullDisk, WriteBackThatDoesNotFitKeepsTheOriginalAndEndsTheRun) {
   Workspace ws;
   // The table stays outside the small file system, one of the directories
   // searched for it.
-  testsupport::write_file(ws.root() + "/a/primetab.bin", robust::prime_table());
+  testsupport::write_file(ws.parent() + "/primetab.bin", robust::prime_table());
   SmallFileSystem fs(ws.work(), "64k");
   if (!fs.mounted()) GTEST_SKIP() << "mounting a tmpfs is not permitted here";
 

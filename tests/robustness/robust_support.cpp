@@ -21,25 +21,10 @@ const std::string& prime_table() {
   return bytes;
 }
 
-Workspace::Workspace() : work_(root_.path() + "/a/work") {
-  std::filesystem::create_directories(work_);
+Workspace::Workspace() {
   std::filesystem::create_directories(outside());
   // The program may run as an unprivileged user.
-  for (const std::string& dir : {root_.path() + "/a", work_, outside()}) ::chmod(dir.c_str(), 0777);
-  put("primetab.bin", prime_table());
-}
-
-void Workspace::put(const std::string& name, const std::string& bytes) const {
-  testsupport::write_file(*this / name, bytes);
-}
-
-std::string Workspace::get(const std::string& name) const { return testsupport::read_file(*this / name); }
-
-std::vector<std::string> Workspace::names() const {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(work_)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
+  ::chmod(outside().c_str(), 0777);
 }
 
 Child::Child(const Launch& launch) {
