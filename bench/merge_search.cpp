@@ -25,7 +25,7 @@
 #include "arith.h"
 #include "audit/sequence_image.h"
 #include "child_process.h"
-#include "host/library_environment.h"
+#include "binding/library_environment.h"
 #include "quantile.h"
 #include "text/dump.h"
 #include "text/merges.h"
@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
   }
   fs::copy_file(PRIME_TABLE, scratch / "primetab.bin");
   fs::current_path(scratch);
-  arith::set_environment(host::library_environment());
+  arith::set_environment(binding::library_environment());
   arith::read_primetable();
 
   std::vector<std::string> files;

@@ -16,8 +16,8 @@
 #include "host/console.h"
 #include "host/directory.h"
 #include "host/fatal.h"
-#include "host/files.h"
-#include "host/library_environment.h"
+#include "host/file_replacement.h"
+#include "binding/library_environment.h"
 #include "host/program.h"
 #include "seqaudit/run_end.h"
 
@@ -55,7 +55,7 @@ void audit(const std::string& file_name, checker::Logs& logs) {
 }  // namespace
 
 int main() {
-  arith::set_environment(host::library_environment());
+  arith::set_environment(binding::library_environment());
   arith::read_primetable();
   const auto files = checker::sequence_files(".");
   if (!files) end_run("\nCouldn't read the directory .\n");

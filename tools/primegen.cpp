@@ -2,7 +2,7 @@
 // 65536) in the working directory, where seqaudit looks for it first.
 #include "arith.h"
 #include "host/command_line.h"
-#include "host/library_environment.h"
+#include "binding/library_environment.h"
 #include "host/program.h"
 
 namespace {
@@ -16,7 +16,7 @@ const char kHead[] =
 
 int main(int argc, char** argv) {
   host::start_program("primegen");
-  arith::set_environment(host::library_environment());
+  arith::set_environment(binding::library_environment());
   const std::string usage = host::usage_text(kHead, {});
   const host::CommandLine line = host::standard_command_line(argc, argv, {}, "primegen", usage);
   if (!line.operands.empty())

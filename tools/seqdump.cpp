@@ -25,8 +25,8 @@
 #include "host/clock.h"
 #include "host/command_line.h"
 #include "host/file_status.h"
-#include "host/files.h"
-#include "host/library_environment.h"
+#include "host/file_replacement.h"
+#include "binding/library_environment.h"
 #include "host/program.h"
 #include "text/dump.h"
 #include "text/sequence_graph.h"
@@ -239,7 +239,7 @@ bool write_html(const Options& o, std::string& out, bool& whole) {
 }
 
 int dump(int argc, char** argv) {
-  arith::set_environment(host::library_environment());
+  arith::set_environment(binding::library_environment());
   const Options o = parse_options(argc, argv);
   if (!o.output.empty() && names_sequence_file(o.output))
     host::refuse_command_line("seqdump", "-o " + checker::printable_name(o.output) +

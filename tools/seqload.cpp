@@ -20,8 +20,10 @@
 #include "audit/sequence_file.h"
 #include "host/command_line.h"
 #include "host/file_status.h"
-#include "host/files.h"
-#include "host/library_environment.h"
+#include "host/directory_listing.h"
+#include "host/file_reading.h"
+#include "host/file_replacement.h"
+#include "binding/library_environment.h"
 #include "host/line_reader.h"
 #include "host/pause_point.h"
 #include "host/program.h"
@@ -346,7 +348,7 @@ bool load(const std::string& file, const Options& o, Run& run) {
 
 int main(int argc, char** argv) {
   host::start_program("seqload");
-  arith::set_environment(host::library_environment());
+  arith::set_environment(binding::library_environment());
   const Options o = parse_options(argc, argv);
   arith::fill_primetable();
   Run run;

@@ -11,7 +11,7 @@
 #include "audit/sequence_file.h"
 #include "audit/walk.h"
 #include "host/directory.h"
-#include "host/files.h"
+#include "host/file_replacement.h"
 
 namespace checker {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <iterator>
 
-#include "host/files.h"
+#include "host/directory_listing.h"
 
 namespace checker {
 

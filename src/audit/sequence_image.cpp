@@ -1,7 +1,7 @@
 #include "audit/sequence_image.h"
 
 #include "audit/sequence_file.h"
-#include "host/files.h"
+#include "host/file_reading.h"
 
 namespace checker {
 

@@ -1,5 +1,8 @@
 // Ending the program early. Both flush standard output first, so that the
-// message printed just before the end is never lost in a buffer.
+// message printed just before the end is never lost in a buffer. Below a
+// program's main only the command line's ends (command_line.h) and the
+// library's fatal conditions, through its environment, call them; the rest
+// returns to main.
 #pragma once
 
 namespace host {

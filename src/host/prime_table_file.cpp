@@ -4,7 +4,9 @@
 #include <optional>
 #include <vector>
 
-#include "files.h"
+#include "host/directory_listing.h"
+#include "host/file_reading.h"
+#include "host/file_replacement.h"
 
 namespace host {
 

@@ -26,6 +26,7 @@
 #include "library/ecm_pairs.h"
 #include "library/modular_inverse.h"
 #include "library/montgomery.h"
+#include "library/prac.h"
 #include "library/prime_sieve.h"
 
 namespace arith {
@@ -188,114 +189,9 @@ class Curve {
   u64 a24_[K];
 };
 
-// Montgomery's PRAC: k p for an odd prime k by a Lucas chain near the
-// golden ratio, a fifth cheaper than the ladder. The chain keeps points
-// A = x p, B = y p and C = +-(x - y) p with k = d x + e y, and rewrites (d, e)
-// by the first rule that applies until d = e = 1.
-//
-// The chain's start r = k v is tried for several v near 1 / phi and the
-// cheapest taken; the costs count an addition as 6 products, a doubling as 5.
-constexpr double kRatios[] = {0.61803398874989485, 0.72360679774997897, 0.58017872829546410,
-                              0.63283980608870629, 0.61242994950949500, 0.62018198080741576};
-constexpr int kAdd = 6;
-constexpr int kDouble = 5;
-
-// The rule for (d, e), d > e, and what it makes of them; returns its cost.
-int prac_rule(std::uint64_t& d, std::uint64_t& e, int& rule) {
-  if (d - e <= e / 4 && (d + e) % 3 == 0) {
-    rule = 1;
-    d = (2 * d - e) / 3;
-    e = (e - d) / 2;
-    return 3 * kAdd;
-  }
-  if (d - e <= e / 4 && (d - e) % 6 == 0) {
-    rule = 2;
-    d = (d - e) / 2;
-    return kAdd + kDouble;
-  }
-  if ((d + 3) / 4 <= e) {
-    rule = 3;
-    d -= e;
-    return kAdd;
-  }
-  if ((d + e) % 2 == 0) {
-    rule = 4;
-    d = (d - e) / 2;
-    return kAdd + kDouble;
-  }
-  if (d % 2 == 0) {
-    rule = 5;
-    d /= 2;
-    return kAdd + kDouble;
-  }
-  if (d % 3 == 0) {
-    rule = 6;
-    d = d / 3 - e;
-    return 3 * kAdd + kDouble;
-  }
-  if ((d + e) % 3 == 0) {
-    rule = 7;
-    d = (d - 2 * e) / 3;
-    return 3 * kAdd + kDouble;
-  }
-  if ((d - e) % 3 == 0) {
-    rule = 8;
-    d = (d - e) / 3;
-    return 3 * kAdd + kDouble;
-  }
-  rule = 9;
-  e /= 2;
-  return kAdd + kDouble;
-}
-
-std::uint64_t prac_start(std::uint64_t k, double v) {
-  return static_cast<std::uint64_t>(static_cast<double>(k) * v + 0.5);
-}
-
-// The cost of the chain for k from the start r; more than any real chain
-// when it does not end at d = e = 1.
-int prac_cost(std::uint64_t k, std::uint64_t r) {
-  std::uint64_t d = k - r;
-  std::uint64_t e = 2 * r - k;
-  int cost = kDouble + kAdd;
-  while (d != e) {
-    if (d < e) std::swap(d, e);
-    int rule;
-    cost += prac_rule(d, e, rule);
-  }
-  return d == 1 ? cost : 1 << 30;
-}
-
-// The cheapest start for each odd prime, the same for every curve: kept for
-// the primes below the table's room, in the order stage 1 meets them.
-class PracStarts {
- public:
-  static constexpr int kRoom = 1 << 17;  // odd primes up to 1.78e6
-
-  // k is the index-th odd prime.
-  std::uint64_t start(int index, std::uint64_t k) {
-    if (index < known_) return prac_start(k, kRatios[best_[index]]);
-    int best = 0;
-    int best_cost = prac_cost(k, prac_start(k, kRatios[0]));
-    for (int i = 1; i < static_cast<int>(sizeof kRatios / sizeof kRatios[0]); ++i) {
-      const int cost = prac_cost(k, prac_start(k, kRatios[i]));
-      if (cost < best_cost) {
-        best_cost = cost;
-        best = i;
-      }
-    }
-    if (index == known_ && index < kRoom) best_[known_++] = static_cast<std::uint8_t>(best);
-    return prac_start(k, kRatios[best]);
-  }
-
- private:
-  int known_ = 0;
-  std::uint8_t best_[kRoom];
-};
-
-// Each thread has its own, as of every table the curves keep.
-thread_local PracStarts prac_starts;
-
+// k p for an odd prime k by the chain of prac.h from the start r: A = x p,
+// B = y p and C = +-(x - y) p with k = d x + e y, each rule of the chain
+// done on the points.
 template <int K>
 void prac(const Curve<K>& c, std::uint64_t k, std::uint64_t r, Point<K>& p) {
   std::uint64_t d = k - r;
@@ -312,7 +208,7 @@ void prac(const Curve<K>& c, std::uint64_t k, std::uint64_t r, Point<K>& p) {
       std::swap(a, b);
     }
     int rule;
-    prac_rule(d, e, rule);
+    detail::prac_rule(d, e, rule);
     switch (rule) {
       case 1:
         c.add(a, b, cc, t);
@@ -382,7 +278,7 @@ int stage1(const Curve<K>& c, long b1, Point<K>& q, StopCheck stop) {
         continue;
       }
       const auto k = static_cast<std::uint64_t>(p);
-      const std::uint64_t r = prac_starts.start(primes, k);
+      const std::uint64_t r = detail::prac_start(primes, k);
       for (long pe = p; pe <= b1; pe *= p) {
         prac(c, k, r, q);
         if (pe > b1 / p) break;

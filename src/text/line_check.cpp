@@ -160,7 +160,9 @@ void to_factor_list(const TermLine& line, FactorList& list) {
 }
 
 Number next_term(const TermLine& line) {
-  static FactorList list;  // 15 KB, kept off the stack
+  // 15 KB, kept off the small stacks of worker threads; one a thread, so
+  // that texts are checked on several threads at once.
+  thread_local FactorList list;
   to_factor_list(line, list);
   Number next;
   arith::sumdiv(line.term.get(), list.p, list.alfa, &list.count, next.get());

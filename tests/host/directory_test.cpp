@@ -17,10 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "audit/sequence_files.h"
 #include "host/directory.h"
 #include "host/directory_lock.h"
-#include "host/files.h"
+#include "host/directory_listing.h"
+#include "host/file_reading.h"
+#include "host/file_replacement.h"
+#include "host/log_files.h"
 #include "host/prime_table_file.h"
 #include "support/process.h"
 
@@ -176,12 +178,6 @@ TEST(DirectoryForms, ReachTheOpenedDirectoryAndLeaveTheWorkingOnesFilesAlone) {
          return host::regular_files(d, names) ? joined(names) : "?";
        },
        ".hidden;2.alq;", {{"2.alq", "a"}, {".hidden", ""}}},
-      {"sequence_files", {{"2.alq", "a"}, {"notes.txt", ""}}, {{"3.alq", "b"}},
-       [](const Directory& d) {
-         std::optional<std::vector<std::string>> names = checker::sequence_files(d);
-         return names ? joined(*names) : "?";
-       },
-       "2.alq;", {{"2.alq", "a"}, {"notes.txt", ""}}},
       {"find_ignoring_case", {{"primetab.bin", ""}}, {{"PRIMETAB.BIN", ""}},
        [](const Directory& d) { return host::find_ignoring_case(d, "./", "PRIMETAB.BIN").value_or("?"); },
        "./primetab.bin", {{"primetab.bin", ""}}},

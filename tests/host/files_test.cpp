@@ -16,7 +16,10 @@
 #include <optional>
 #include <thread>
 
-#include "host/files.h"
+#include "host/directory_listing.h"
+#include "host/file_reading.h"
+#include "host/file_replacement.h"
+#include "host/log_files.h"
 #include "support/process.h"
 
 namespace {
@@ -177,7 +180,9 @@ TEST(HostFiles, OnlyRegularFilesAreListedOrRead) {
   std::filesystem::create_symlink(dir / "2.alq", dir / "8.alq");
 
   std::vector<std::string> names;
-  ASSERT_TRUE(host::regular_files(dir.path(), names));
+  const std::optional<host::Directory> listed = host::Directory::open(dir.path());
+  ASSERT_TRUE(listed);
+  ASSERT_TRUE(host::regular_files(*listed, names));
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{".hidden.alq", "2.alq"}));
 
@@ -188,7 +193,8 @@ TEST(HostFiles, OnlyRegularFilesAreListedOrRead) {
   for (const char* other : {"5.alq", "6.alq", "8.alq", "9.alq"})  // the FIFO must not block
     EXPECT_EQ(host::read_regular_file(dir / other, 100, bytes), host::ReadResult::cannot_open) << other;
 
-  EXPECT_FALSE(host::regular_files(dir / "missing", names));
+  // A directory that is missing is refused before any listing.
+  EXPECT_FALSE(host::Directory::open(dir / "missing"));
 }
 
 // A file is read whole, in one read where its size is known, or up to the

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "arith.h"
-#include "kernel/operands.h"
+#include "support/operands.h"
 
 namespace {
 

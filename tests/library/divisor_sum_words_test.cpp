@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "arith.h"
+#include "support/factorisation.h"
 #include "support/numbers.h"
 
 namespace {
@@ -16,28 +17,9 @@ using testsupport::from_mpz;
 using testsupport::normal;
 using testsupport::to_mpz;
 
-using List = std::vector<std::pair<mpz_class, int>>;
-
-mpz_class sigma_of(const List& list) {
-  mpz_class prod = 1;
-  for (const auto& [p, a] : list) {
-    mpz_class sum = 0;
-    mpz_class power = 1;
-    for (int j = 0; j <= a; ++j, power *= p) sum += power;
-    prod *= sum;
-  }
-  return prod;
-}
-
-mpz_class product_of(const List& list) {
-  mpz_class n = 1;
-  for (const auto& [p, a] : list) {
-    mpz_class pe;
-    mpz_pow_ui(pe.get_mpz_t(), p.get_mpz_t(), static_cast<unsigned long>(a < 0 ? 0 : a));
-    n *= pe;
-  }
-  return n;
-}
+using List = testsupport::Factorisation;
+using testsupport::product_of;
+using testsupport::sigma_of;
 
 TEST(DivisorSumWords, SumsAndProductsAcrossWordBoundaries) {
   const mpz_class w = mpz_class(1) << 64;
@@ -56,8 +38,8 @@ TEST(DivisorSumWords, SumsAndProductsAcrossWordBoundaries) {
     std::vector<arith::big> p(list.size());
     std::vector<int> alfa(list.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
-      from_mpz(list[i].first, p[i]);
-      alfa[i] = list[i].second;
+      from_mpz(list[i].prime, p[i]);
+      alfa[i] = list[i].exponent;
     }
     const int count = static_cast<int>(list.size());
     const Exact n = Exact::of(n0);

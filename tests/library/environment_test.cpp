@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "arith.h"
-#include "host/library_environment.h"
+#include "binding/library_environment.h"
 #include "support/numbers.h"
 #include "support/process.h"
 
@@ -23,7 +23,7 @@ void record(const char* line) { lines.push_back(line != nullptr ? line : "(clear
 bool third_poll() { return ++polls == 3; }
 
 TEST(Environment, ProgressAndStopGoWhereTheProgramSaid) {
-  arith::Environment e = host::library_environment();
+  arith::Environment e = binding::library_environment();
   e.progress = record;
   e.stop_requested = third_poll;
   arith::set_environment(e);
@@ -35,7 +35,7 @@ TEST(Environment, ProgressAndStopGoWhereTheProgramSaid) {
   // 21: 5 is a fixed point of x^2 + 1 modulo 21, so only the stop ends it.
   testsupport::from_mpz(21, nn);
   arith::pollardRho(nn, p, alfa, &q, unfactored);
-  arith::set_environment(host::library_environment());
+  arith::set_environment(binding::library_environment());
 
   EXPECT_EQ(polls, 3);
   EXPECT_EQ(q, 0);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "arith.h"
+#include "support/factorisation.h"
 #include "support/numbers.h"
 #include "support/process.h"
 
@@ -31,27 +32,9 @@ struct FactorList {
   int q = 0;
 };
 
-using Factorisation = std::vector<std::pair<mpz_class, int>>;  // distinct primes
-
-mpz_class product(const Factorisation& fs) {
-  mpz_class n = 1;
-  for (const auto& [p, e] : fs) {
-    mpz_class pe;
-    mpz_pow_ui(pe.get_mpz_t(), p.get_mpz_t(), static_cast<unsigned long>(e));
-    n *= pe;
-  }
-  return n;
-}
-
-mpz_class sigma(const Factorisation& fs) {
-  mpz_class s = 1;
-  for (const auto& [p, e] : fs) {
-    mpz_class pe1;
-    mpz_pow_ui(pe1.get_mpz_t(), p.get_mpz_t(), static_cast<unsigned long>(e + 1));
-    s *= (pe1 - 1) / (p - 1);
-  }
-  return s;
-}
+using Factorisation = testsupport::Factorisation;  // distinct primes
+using testsupport::product_of;
+using testsupport::sigma_of;
 
 // A number below 2^bits with a known factorisation: mostly small primes, some
 // to higher powers, now and then a prime of many limbs.
@@ -66,7 +49,7 @@ Factorisation random_factorisation(testsupport::Random& rnd, unsigned bits) {
     const int e = 1 + static_cast<int>(rnd.below(p < 100 ? 8 : 3));
     mpz_class pe;
     mpz_pow_ui(pe.get_mpz_t(), p.get_mpz_t(), static_cast<unsigned long>(e));
-    const bool seen = std::any_of(fs.begin(), fs.end(), [&](const auto& f) { return f.first == p; });
+    const bool seen = std::any_of(fs.begin(), fs.end(), [&](const auto& f) { return f.prime == p; });
     if (seen || mpz_sizeinbase(mpz_class(n * pe).get_mpz_t(), 2) > bits) {
       ++misses;
       continue;
@@ -81,7 +64,7 @@ TEST(FactorList, ReduceBuildsTheListAndSumdivMatchesSigma) {
   testsupport::Random rnd;
   for (int i = 0; i < 300; ++i) {
     const Factorisation fs = random_factorisation(rnd, i % 3 == 0 ? 780 : 100);
-    const mpz_class n0 = product(fs);
+    const mpz_class n0 = product_of(fs);
     FactorList list(static_cast<int>(fs.size()) + 1);
     Exact n(arith::kBigWords), sr(arith::kBigWords), f(arith::kBigWords);
     from_mpz(n0, n);
@@ -89,7 +72,7 @@ TEST(FactorList, ReduceBuildsTheListAndSumdivMatchesSigma) {
     mpz_class rest = n0;
 
     // A prime that does not divide n is listed with exponent 0 and leaves sr.
-    mpz_class stranger = fs.back().first + 1;
+    mpz_class stranger = fs.back().prime + 1;
     mpz_nextprime(stranger.get_mpz_t(), stranger.get_mpz_t());
     while (mpz_divisible_p(n0.get_mpz_t(), stranger.get_mpz_t()))
       mpz_nextprime(stranger.get_mpz_t(), stranger.get_mpz_t());
@@ -127,7 +110,7 @@ TEST(FactorList, ReduceBuildsTheListAndSumdivMatchesSigma) {
     const Exact n_in = Exact::of(n0);
     Exact s(arith::kBigWords);
     arith::sumdiv(n_in, list.p.get(), list.alfa.get(), &list.q, s);
-    const mpz_class expect = sigma(fs) - n0;
+    const mpz_class expect = sigma_of(fs) - n0;
     EXPECT_EQ(to_mpz(s), expect) << "n = " << n0;
     EXPECT_TRUE(normal(s));
     // The checker replaces the term by the next one in place.
@@ -146,12 +129,12 @@ TEST(FactorList, SumdivOfTermsWithLargeDivisorSums) {
   while (true) {
     Factorisation next = fs;
     next.emplace_back(p, std::max(e, 1));
-    if (mpz_sizeinbase(product(next).get_mpz_t(), 2) > 780) break;
+    if (mpz_sizeinbase(product_of(next).get_mpz_t(), 2) > 780) break;
     fs = next;
     mpz_nextprime(p.get_mpz_t(), p.get_mpz_t());
     --e;
   }
-  const mpz_class n0 = product(fs);
+  const mpz_class n0 = product_of(fs);
   FactorList list(static_cast<int>(fs.size()));
   for (const auto& [q, a] : fs) {
     from_mpz(q, list.p[list.q]);
@@ -160,8 +143,8 @@ TEST(FactorList, SumdivOfTermsWithLargeDivisorSums) {
   const Exact n = Exact::of(n0);
   Exact s(arith::kBigWords);
   arith::sumdiv(n, list.p.get(), list.alfa.get(), &list.q, s);
-  EXPECT_EQ(to_mpz(s), sigma(fs) - n0);
-  EXPECT_GT(sigma(fs) - n0, 4 * n0) << "the fixture should have a large divisor sum";
+  EXPECT_EQ(to_mpz(s), sigma_of(fs) - n0);
+  EXPECT_GT(sigma_of(fs) - n0, 4 * n0) << "the fixture should have a large divisor sum";
 }
 
 TEST(FactorList, ReduceCases) {

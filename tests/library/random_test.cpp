@@ -1,10 +1,9 @@
-// Random words and numbers: the built-in 15-bit generator, rand16's use of
-// it, BigRand's limbs and reduction, and the parity test.
+// Random words and numbers: rand16's use of the 15-bit source, BigRand's
+// limbs and reduction, and the parity test.
 #include <gtest/gtest.h>
 
 #include "arith.h"
 #include "support/sources.h"
-#include "host/random_source.h"
 #include "support/numbers.h"
 
 namespace {
@@ -12,32 +11,6 @@ namespace {
 using factoring_test::ScriptedRandom;
 using testsupport::Exact;
 using testsupport::to_mpz;
-
-TEST(RandomSource, IsThePortableExampleGeneratorFromSeedOne) {
-  // The first values of the C standard's example generator with next = 1, as
-  // published; the same on every host, never seeded.
-  const int expected[] = {16838, 5758, 10113, 17515, 31051, 5627, 23010, 7419, 16212, 4086, 2749, 12767};
-  host::reset_random_source();
-  for (int v : expected) EXPECT_EQ(host::random15(), v);
-  host::reset_random_source();
-  EXPECT_EQ(host::random15(), 16838) << "a reset starts the run over";
-}
-
-TEST(RandomSource, BuiltinGeneratorResumesAfterASubstitute) {
-  host::reset_random_source();
-  host::random15();
-  {
-    ScriptedRandom script({7});
-    EXPECT_EQ(host::random15(), 7);
-  }
-  // The scripted source ends with a reset, as a new run sees it.
-  EXPECT_EQ(host::random15(), 16838);
-  host::set_random_source([] { return 1; });
-  EXPECT_EQ(host::random15(), 1);
-  host::set_random_source(nullptr);
-  EXPECT_EQ(host::random15(), 5758) << "nullptr resumes the generator where it stood";
-  host::reset_random_source();
-}
 
 TEST(Rand16, TakesTwoDrawsAndShiftsTheFirst) {
   struct Case {

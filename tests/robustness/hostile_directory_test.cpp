@@ -82,6 +82,7 @@ TEST(HostileDirectory, EveryEntryGetsItsTreatmentAndNothingOutsideIsTouched) {
   ASSERT_TRUE(watch.add(elsewhere, IN_ALL_EVENTS));
   ASSERT_TRUE(watch.add(ws.root(), kWrites));
   ASSERT_TRUE(watch.add(ws.root() + "/a", kWrites));
+  ASSERT_TRUE(watch.add(ws.parent(), kWrites));
 
   Outcome o = robust::run(launch, std::chrono::seconds(30));
   ASSERT_FALSE(o.timed_out) << "the run did not end: " << o.out;

@@ -114,7 +114,7 @@ void kill_at_many_moments(const std::vector<std::string>& args) {
       ASSERT_EQ(now, b.after.at(name)) << name << " is neither its old bytes nor its repair";
       ++repaired;
       for (const std::string& line : b.logged.at(name))
-        EXPECT_NE(log.find(line), std::string::npos) << name << " was repaired without the line " << line;
+        EXPECT_NE(log.find(line + "\n"), std::string::npos) << name << " was repaired without the line " << line;
     }
     mixed += old > 0 && repaired > 0;
     for (const std::string& name : ws.names()) {
@@ -167,7 +167,7 @@ TEST(FullDisk, WriteBackThatDoesNotFitKeepsTheOriginalAndEndsTheRun) {
   Workspace ws;
   // The table stays outside the small file system, one of the directories
   // searched for it.
-  testsupport::write_file(ws.root() + "/a/primetab.bin", robust::prime_table());
+  testsupport::write_file(ws.parent() + "/primetab.bin", robust::prime_table());
   SmallFileSystem fs(ws.work(), "64k");
   if (!fs.mounted()) GTEST_SKIP() << "mounting a tmpfs is not permitted here";
 

@@ -21,25 +21,10 @@ const std::string& prime_table() {
   return bytes;
 }
 
-Workspace::Workspace() : work_(root_.path() + "/a/work") {
-  std::filesystem::create_directories(work_);
+Workspace::Workspace() {
   std::filesystem::create_directories(outside());
   // The program may run as an unprivileged user.
-  for (const std::string& dir : {root_.path() + "/a", work_, outside()}) ::chmod(dir.c_str(), 0777);
-  put("primetab.bin", prime_table());
-}
-
-void Workspace::put(const std::string& name, const std::string& bytes) const {
-  testsupport::write_file(*this / name, bytes);
-}
-
-std::string Workspace::get(const std::string& name) const { return testsupport::read_file(*this / name); }
-
-std::vector<std::string> Workspace::names() const {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(work_)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
+  ::chmod(outside().c_str(), 0777);
 }
 
 Child::Child(const Launch& launch) {
@@ -129,17 +114,5 @@ Outcome Child::finish(std::chrono::milliseconds limit) {
 }
 
 Outcome run(const Launch& launch, std::chrono::milliseconds limit) { return Child(launch).finish(limit); }
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t from = 0;
-  while (from < text.size()) {
-    std::size_t end = text.find('\n', from);
-    end = end == std::string::npos ? text.size() : end + 1;
-    lines.push_back(text.substr(from, end - from));
-    from = end;
-  }
-  return lines;
-}
 
 }  // namespace robust

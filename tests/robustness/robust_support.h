@@ -11,30 +11,22 @@
 #include <vector>
 
 #include "support/process.h"
+#include "support/sequence_oracle.h"
 
 namespace robust {
 
 // The prime table the build made beside the program.
 const std::string& prime_table();
 
-// root/a/work is the working directory and holds the prime table, so that
-// the program finds it at once and reads no other directory for it;
-// root/outside is a directory the program has no business with.
-class Workspace {
+// The working directory of checkertest::Workdir, with the prime table in
+// it so that the program finds it at once and reads no other directory for
+// it, and root/outside beside it: a directory the program has no business
+// with.
+class Workspace : public checkertest::Workdir {
  public:
   Workspace();
-  const std::string& root() const { return root_.path(); }
-  const std::string& work() const { return work_; }
+  const std::string& work() const { return path(); }
   std::string outside() const { return root() + "/outside"; }
-  std::string operator/(const std::string& name) const { return work_ + "/" + name; }
-  void put(const std::string& name, const std::string& bytes) const;
-  std::string get(const std::string& name) const;
-  // Names in the working directory, sorted by bytes.
-  std::vector<std::string> names() const;
-
- private:
-  testsupport::TempDir root_;
-  std::string work_;
 };
 
 struct Outcome {
@@ -77,7 +69,6 @@ class Child {
 
 Outcome run(const Launch& launch, std::chrono::milliseconds limit = std::chrono::seconds(60));
 
-// "12:5 Factor inserted: 263\n..." split into lines, line ends kept.
-std::vector<std::string> lines_of(const std::string& text);
+using testsupport::lines_of;
 
 }  // namespace robust

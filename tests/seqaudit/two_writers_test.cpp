@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/files.h"
+#include "host/file_replacement.h"
 #include "support/process.h"
 #include "support/sequence_oracle.h"
 

@@ -82,4 +82,8 @@ std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 bool file_exists(const std::string& path);
 
+// The lines of a text, each without its line end ("\n" or "\r\n"); a last
+// line without one is a line too.
+std::vector<std::string> lines_of(const std::string& text);
+
 }  // namespace testsupport

@@ -30,18 +30,7 @@ std::vector<PrimePower> factorize(const mpz_class& n) {
   return result;
 }
 
-mpz_class sigma_minus_n(const mpz_class& n) {
-  mpz_class sigma = 1;
-  for (const PrimePower& f : factorize(n)) {
-    mpz_class sum = 1, power = 1;
-    for (int j = 0; j < f.exponent; ++j) {
-      power *= f.prime;
-      sum += power;
-    }
-    sigma *= sum;
-  }
-  return sigma - n;
-}
+mpz_class sigma_minus_n(const mpz_class& n) { return testsupport::sigma_of(factorize(n)) - n; }
 
 std::vector<mpz_class> aliquot_terms(const mpz_class& start, int count) {
   std::vector<mpz_class> terms{start};

@@ -11,16 +11,14 @@
 #include <utility>
 #include <vector>
 
+#include "support/factorisation.h"
 #include "support/process.h"
 
 namespace checkertest {
 
 using Words = std::vector<std::uint16_t>;
 
-struct PrimePower {
-  mpz_class prime;
-  int exponent;
-};
+using testsupport::PrimePower;
 
 // Complete factorisation, primes ascending; fails the test if a cofactor is
 // left that trial division and a probable-prime test cannot settle.
@@ -65,6 +63,8 @@ class Workdir {
   explicit Workdir(bool with_table = true);
   const std::string& path() const { return work_; }
   const std::string& root() const { return root_.path(); }
+  // The directory that holds the working one.
+  std::string parent() const { return root_ / "a/b"; }
   std::string operator/(const std::string& name) const { return work_ + "/" + name; }
   void put(const std::string& name, const std::string& bytes) const;
   std::string get(const std::string& name) const;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "support/process.h"
-#include "text/text_support.h"
+#include "support/text_support.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "support/process.h"
 #include "text/point_thinning.h"
 #include "text/svg_graph.h"
-#include "text/text_support.h"
-#include "text/xml_tree.h"
+#include "support/text_support.h"
+#include "support/xml_tree.h"
 
 namespace {
 

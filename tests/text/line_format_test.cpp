@@ -13,7 +13,7 @@
 #include "text/sequence_records.h"
 #include "text/summary.h"
 #include "text/term_line.h"
-#include "text/text_support.h"
+#include "support/text_support.h"
 
 namespace {
 

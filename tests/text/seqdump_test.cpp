@@ -17,7 +17,7 @@
 #include "support/json_reader.h"
 #include "support/process.h"
 #include "support/sequence_oracle.h"
-#include "text/text_support.h"
+#include "support/text_support.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "support/process.h"
-#include "text/text_support.h"
+#include "support/text_support.h"
 
 namespace {
 

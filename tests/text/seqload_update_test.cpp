@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "support/process.h"
-#include "text/text_support.h"
+#include "support/text_support.h"
 
 namespace {
 

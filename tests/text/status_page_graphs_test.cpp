@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "support/process.h"
-#include "text/headless_browser.h"
+#include "support/headless_browser.h"
 #include "text/status_page.h"
 #include "text/svg_graph.h"
 

@@ -13,8 +13,8 @@
 #include <sstream>
 
 #include "support/process.h"
-#include "text/headless_browser.h"
-#include "text/text_support.h"
+#include "support/headless_browser.h"
+#include "support/text_support.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "support/process.h"
-#include "text/text_support.h"
+#include "support/text_support.h"
 
 namespace {
 

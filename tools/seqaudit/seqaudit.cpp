@@ -4,14 +4,14 @@
 
 #include "arith.h"
 #include "host/console.h"
-#include "host/library_environment.h"
+#include "binding/library_environment.h"
 #include "host/program.h"
 #include "seqaudit/run.h"
 #include "seqaudit/run_options.h"
 
 int main(int argc, char** argv) {
   host::start_program("seqaudit");
-  arith::set_environment(host::library_environment());
+  arith::set_environment(binding::library_environment());
   checker::Run run(checker::run_options(argc, argv));
   const int status = host::checked_exit_status(run.run());
   // Standard output is the record of the run, so the summary goes to the

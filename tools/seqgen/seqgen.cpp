@@ -22,7 +22,7 @@
 
 #include "arith.h"
 #include "generate/sequence.h"
-#include "host/library_environment.h"
+#include "binding/library_environment.h"
 #include "host/program.h"
 #include "host/stop_signals.h"
 #include "seqgen/console.h"
@@ -75,7 +75,7 @@ int run_one(const seqgen::Request& request, std::optional<seqgen::FileJob> job, 
 int generate_sequences(int argc, char** argv) {
   // Whatever the library shows as it goes belongs on the status line, and
   // whatever it asks about stopping is the user's to answer.
-  arith::Environment environment = host::library_environment();
+  arith::Environment environment = binding::library_environment();
   environment.progress = seqgen::show_method;
   environment.stop_requested = seqgen::poll_stop_request;
   arith::set_environment(environment);

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "arith.h"
-#include "kernel/operands.h"
+#include "support/operands.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "text/xml_tree.h"
+#include "support/xml_tree.h"
 
 #include <cctype>
 #include <stdexcept>

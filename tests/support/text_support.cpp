@@ -1,4 +1,4 @@
-#include "text/text_support.h"
+#include "support/text_support.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -7,20 +7,6 @@ namespace texttest {
 
 std::string sample(const std::string& name) {
   return testsupport::read_file(std::string(SEQAUDIT_SOURCE_DIR) + "/tests/text/data/" + name);
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t from = 0;
-  while (from < text.size()) {
-    std::size_t end = text.find('\n', from);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(from, end - from);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    from = end + 1;
-  }
-  return lines;
 }
 
 std::vector<std::string> first_lines(const std::string& text, std::size_t count) {

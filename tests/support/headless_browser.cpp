@@ -1,4 +1,4 @@
-#include "text/headless_browser.h"
+#include "support/headless_browser.h"
 
 #include <unistd.h>
 

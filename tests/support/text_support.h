@@ -27,8 +27,7 @@ inline constexpr Sample kSamples[] = {
 // with CR LF line ends: how other writers lay the same lines out.
 std::string as_other_writers_write(const std::string& text);
 
-// The lines of a text, each without its line end.
-std::vector<std::string> lines_of(const std::string& text);
+using testsupport::lines_of;
 // The first `count` of them (all when there are fewer).
 std::vector<std::string> first_lines(const std::string& text, std::size_t count);
 std::string joined(const std::vector<std::string>& lines);

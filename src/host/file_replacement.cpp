@@ -1,4 +1,4 @@
-#include "files.h"
+#include "host/file_replacement.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,89 +11,16 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <string_view>
 
+#include "host/descriptor.h"
+#include "host/directory_listing.h"
 #include "host/pause_point.h"
 
 namespace host {
 
 namespace {
-
-// Closes a descriptor when the scope ends, unless released.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  int release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-  // Closes now and reports whether the close succeeded: on some file systems
-  // a failed write is only reported here.
-  bool close() {
-    int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
-
-// The entries of the directory at `path` relative to `at`, read as opendir
-// reads them; get() is null when it cannot be opened.
-class DirectoryStream {
- public:
-  DirectoryStream(const Directory& at, const std::string& path) : dir_(nullptr) {
-    // The flags of opendir: a name that turned out to be a FIFO never blocks.
-    const int fd = ::openat(at.fd(), path.c_str(), O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    dir_ = ::fdopendir(fd);
-    if (dir_ == nullptr) {
-      const int why = errno;
-      ::close(fd);
-      errno = why;
-    }
-  }
-  ~DirectoryStream() {
-    if (dir_ != nullptr) ::closedir(dir_);
-  }
-  DirectoryStream(const DirectoryStream&) = delete;
-  DirectoryStream& operator=(const DirectoryStream&) = delete;
-  DIR* get() const { return dir_; }
-
- private:
-  DIR* dir_;
-};
-
-bool write_all(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t k = ::write(fd, data, size);
-    if (k < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += k;
-    size -= static_cast<std::size_t>(k);
-  }
-  return true;
-}
-
-mode_t new_file_mode() {
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0644 & ~mask;
-}
-
-unsigned char lower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c; }
 
 // The rename that makes the new file visible: over the old one, or only
 // where no file of that name exists yet.
@@ -174,25 +101,6 @@ int locked_temporary(const Directory& dir, const std::string& dir_path, std::str
   }
 }
 
-// regular_files's work on the directory at `path` relative to `dir`.
-bool regular_files_at(const Directory& dir, const std::string& path, std::vector<std::string>& names) {
-  DirectoryStream d(dir, path);
-  if (d.get() == nullptr) return false;
-  names.clear();
-  int dfd = ::dirfd(d.get());
-  errno = 0;
-  while (struct dirent* e = ::readdir(d.get())) {
-    bool regular = e->d_type == DT_REG;
-    if (e->d_type == DT_UNKNOWN) {
-      struct stat st;
-      regular = ::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
-    }
-    if (regular) names.emplace_back(e->d_name);
-    errno = 0;
-  }
-  return errno == 0;
-}
-
 // The entry `name` of the directory `dfd` removed if it is a temporary no
 // writer holds.
 void remove_if_abandoned(int dfd, const char* name) {
@@ -204,127 +112,6 @@ void remove_if_abandoned(int dfd, const char* name) {
   // so no writer can take the file up again meanwhile.
   if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) ::unlinkat(dfd, name, 0);
 }
-
-// remove_abandoned_temporaries's work in the directory at `path` relative
-// to `dir`.
-void remove_abandoned_temporaries_at(const Directory& dir, const std::string& path) {
-  DirectoryStream d(dir, path);
-  if (d.get() == nullptr) return;
-  int dfd = ::dirfd(d.get());
-  while (struct dirent* e = ::readdir(d.get())) remove_if_abandoned(dfd, e->d_name);
-}
-
-}  // namespace
-
-bool regular_files(const std::string& dir, std::vector<std::string>& names) {
-  return regular_files_at(Directory::working(), dir, names);
-}
-
-bool regular_files(const Directory& dir, std::vector<std::string>& names) { return regular_files_at(dir, ".", names); }
-
-bool same_ignoring_case(const std::string& a, const std::string& b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return lower(static_cast<unsigned char>(x)) == lower(static_cast<unsigned char>(y));
-         });
-}
-
-std::optional<std::string> find_ignoring_case(const std::string& dir, const std::string& name) {
-  return find_ignoring_case(Directory::working(), dir, name);
-}
-
-std::optional<std::string> find_ignoring_case(const Directory& dir, const std::string& prefix,
-                                              const std::string& name) {
-  DirectoryStream d(dir, prefix);
-  if (d.get() == nullptr) return std::nullopt;
-  int dfd = ::dirfd(d.get());
-  std::optional<std::string> best;
-  while (struct dirent* e = ::readdir(d.get())) {
-    std::string entry = e->d_name;
-    if (!same_ignoring_case(entry, name)) continue;
-    struct stat st;
-    if (::fstatat(dfd, e->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
-    if (!best || entry < *best) best = entry;
-  }
-  if (!best) return std::nullopt;
-  return prefix + *best;
-}
-
-std::string program_directory() {
-  char target[PATH_MAX];
-  ssize_t k = ::readlink("/proc/self/exe", target, sizeof target - 1);
-  if (k <= 0) return "";
-  std::string path(target, static_cast<std::size_t>(k));
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return "";
-  return path.substr(0, slash + 1);
-}
-
-std::string directory_of(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-bool path_exists(const std::string& path) {
-  struct stat st;
-  return ::lstat(path.c_str(), &st) == 0;
-}
-
-bool directory_writable(const std::string& dir) { return directory_writable(Directory::working(), dir); }
-
-// As access() asks: for the real user, links followed.
-bool directory_writable(const Directory& dir, const std::string& path) {
-  return ::faccessat(dir.fd(), path.c_str(), W_OK | X_OK, 0) == 0;
-}
-
-ReadResult read_regular_file(const std::string& path, std::size_t limit, std::string& bytes, bool follow_links) {
-  return read_regular_file(Directory::working(), path, limit, bytes, follow_links);
-}
-
-ReadResult read_regular_file(const Directory& dir, const std::string& path, std::size_t limit, std::string& bytes,
-                             bool follow_links) {
-  bytes.clear();
-  Descriptor fd(::openat(dir.fd(), path.c_str(),
-                         O_RDONLY | O_NONBLOCK | O_CLOEXEC | (follow_links ? 0 : O_NOFOLLOW)));
-  if (fd.get() < 0) return ReadResult::cannot_open;
-  struct stat st;
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return ReadResult::cannot_open;
-  // The size fstat tells is the file as it stood a moment ago, as good a
-  // moment to read it at as any: an empty one is not read at all, any other
-  // in one read of a byte more than it holds, which comes back short at its
-  // end. Only a file that changed size meanwhile, or one at the limit, is
-  // read on in chunks. Most sequence files are a few hundred bytes, and in a
-  // directory of them these reads were a fifth of the audit's system calls.
-  const std::size_t expected = static_cast<std::size_t>(std::max<off_t>(st.st_size, 0));
-  if (expected == 0 && limit > 0) return ReadResult::ok;
-  const std::size_t first = std::min(expected + 1, limit);
-  bytes.resize(first);
-  ssize_t got;
-  do got = ::read(fd.get(), bytes.data(), first);
-  while (got < 0 && errno == EINTR);
-  if (got < 0) {
-    bytes.clear();
-    return ReadResult::cannot_open;
-  }
-  bytes.resize(static_cast<std::size_t>(got));
-  if ((bytes.size() == expected && expected < limit) || got == 0) return ReadResult::ok;
-  char chunk[8192];
-  while (bytes.size() < limit) {
-    std::size_t want = std::min(sizeof chunk, limit - bytes.size());
-    ssize_t k = ::read(fd.get(), chunk, want);
-    if (k < 0) {
-      if (errno == EINTR) continue;
-      return ReadResult::cannot_open;
-    }
-    if (k == 0) return ReadResult::ok;
-    bytes.append(chunk, static_cast<std::size_t>(k));
-  }
-  return ReadResult::too_large;
-}
-
-namespace {
 
 // write_file_atomically's work, with the permission bits and owner taken
 // from `old` (the file being replaced, when there is one) and
@@ -509,94 +296,15 @@ ReplaceResult replace_if_unchanged(const Directory& dir, const std::string& path
   }
 }
 
-void remove_abandoned_temporaries(const std::string& dir) {
-  remove_abandoned_temporaries_at(Directory::working(), dir);
+void remove_abandoned_temporaries(const Directory& dir) {
+  DirectoryStream d(dir, ".");
+  if (d.get() == nullptr) return;
+  int dfd = ::dirfd(d.get());
+  while (struct dirent* e = ::readdir(d.get())) remove_if_abandoned(dfd, e->d_name);
 }
-
-void remove_abandoned_temporaries(const Directory& dir) { remove_abandoned_temporaries_at(dir, "."); }
 
 void remove_abandoned_temporaries(const Directory& dir, const std::vector<std::string>& names) {
   for (const std::string& name : names) remove_if_abandoned(dir.fd(), name.c_str());
-}
-
-namespace {
-
-// The log at `path` relative to the directory descriptor `at`, opened for
-// appending, or -1. A log that is a link, a FIFO or a device is refused
-// rather than followed or waited on.
-int open_log(int at, const std::string& path) {
-  Descriptor fd(::openat(at, path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                         0644));
-  struct stat st;
-  if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
-  return fd.release();
-}
-
-// finish_cut_line's work on the log open for appending as `fd`. The log's
-// descriptor may be open for writing only, so the last byte is read through
-// one of its own; where it cannot be read, no line is known to be cut.
-bool finish_cut_line_of(int fd, int at, const std::string& path) {
-  struct stat st;
-  if (::fstat(fd, &st) != 0) return false;
-  if (st.st_size == 0) return true;
-  Descriptor reader(::openat(at, path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  struct stat seen;
-  char last = '\n';
-  if (reader.get() < 0 || ::fstat(reader.get(), &seen) != 0 || seen.st_dev != st.st_dev ||
-      seen.st_ino != st.st_ino || ::pread(reader.get(), &last, 1, st.st_size - 1) != 1)
-    return true;
-  return last == '\n' || write_all(fd, "\n", 1);
-}
-
-}  // namespace
-
-bool append_line(const std::string& path, const std::string& line) {
-  return append_line(Directory::working(), path, line);
-}
-
-bool append_line(const Directory& dir, const std::string& path, const std::string& line) {
-  Descriptor fd(open_log(dir.fd(), path));
-  if (fd.get() < 0) return false;
-  bool ok = write_all(fd.get(), line.data(), line.size());
-  return fd.close() && ok;
-}
-
-bool finish_cut_line(const std::string& path) { return finish_cut_line(Directory::working(), path); }
-
-bool finish_cut_line(const Directory& dir, const std::string& path) {
-  Descriptor fd(::openat(dir.fd(), path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  if (fd.get() < 0) return errno == ENOENT;
-  struct stat st;
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  bool ok = finish_cut_line_of(fd.get(), dir.fd(), path);
-  return fd.close() && ok;
-}
-
-bool sync_log(const std::string& path) { return sync_log(Directory::working(), path); }
-
-bool sync_log(const Directory& dir, const std::string& path) {
-  Descriptor fd(open_log(dir.fd(), path));
-  if (fd.get() < 0) return false;
-  bool ok = ::fdatasync(fd.get()) == 0;
-  return fd.close() && ok;
-}
-
-OpenLog::~OpenLog() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-bool OpenLog::append(const std::string& line) {
-  if (fd_ < 0) {
-    fd_ = open_log(dir_fd_, path_);
-    if (fd_ >= 0 && !finish_cut_line_of(fd_, dir_fd_, path_)) return false;
-  }
-  return fd_ >= 0 && write_all(fd_, line.data(), line.size());
-}
-
-bool OpenLog::close() {
-  const int fd = fd_;
-  fd_ = -1;
-  return fd < 0 || ::close(fd) == 0;
 }
 
 }  // namespace host

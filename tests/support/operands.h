@@ -1,4 +1,4 @@
-// Helpers of the kernel tests: operands in buffers of exact size and the
+// Helpers of the tests of the kernel and of the library's word operations: operands in buffers of exact size and the
 // aliasing forms an operation is called in.
 #pragma once
 

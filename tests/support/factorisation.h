@@ -1,0 +1,27 @@
+// The oracle of factorisations the tests check the library against, on GMP:
+// a number as prime powers, their product and the sum of its divisors.
+#pragma once
+
+#include <gmpxx.h>
+
+#include <vector>
+
+namespace testsupport {
+
+struct PrimePower {
+  mpz_class prime;
+  int exponent;  // 0 or more
+};
+
+// Primes ascending where a test needs them so; the oracles below take any
+// entries as they come.
+using Factorisation = std::vector<PrimePower>;
+
+// The product of the powers.
+mpz_class product_of(const Factorisation& f);
+
+// The product of 1 + p + ... + p^e over the entries: sigma of product_of(f)
+// when the entries are distinct primes.
+mpz_class sigma_of(const Factorisation& f);
+
+}  // namespace testsupport
