@@ -178,7 +178,7 @@ struct Pow {
     mpz_init(v);
     for (int i = 0; i < kOperands; ++i) {
       bench::random_number(rng(), k, v);
-      mpz_setbit(v, 0);  // the checker only tests odd numbers past the small primes
+      mpz_setbit(v, 0);  // the audit only tests odd numbers past the small primes
       n[i].set(v);
       mpz_sub_ui(v, v, 1);
       e[i].set(v);

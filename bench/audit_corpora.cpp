@@ -129,21 +129,21 @@ void write_sequence(const fs::path& dir, const std::vector<Term>& terms, const s
       if (!recorded(t, i, rule)) continue;
       arith::big words;
       to_words(p.get_mpz_t(), words);
-      checker::append_record(image, static_cast<int>(k), words);
+      audit::append_record(image, static_cast<int>(k), words);
     }
     if (product != t.n || (k > 0 && next_term(terms[k - 1]) != t.n)) {
       std::fprintf(stderr, "a factorisation of the sequence of %s does not check\n", terms[0].n.get_str().c_str());
       std::exit(1);
     }
   }
-  spill(dir / ((name.empty() ? terms[0].n.get_str() : name) + ".alq"), checker::image_bytes(image));
+  spill(dir / ((name.empty() ? terms[0].n.get_str() : name) + ".alq"), audit::image_bytes(image));
 }
 
 // The terms of a file that seqgen wrote for `start`, with their
 // factorisations, as far as the audit walks it: each term's stored primes
 // divided out, what is left is primes below 65536 and at most one larger.
 std::vector<Term> read_sequence(const fs::path& file, const mpz_class& start) {
-  const std::vector<arith::uint> words = checker::image_words(slurp(file));
+  const std::vector<arith::uint> words = audit::image_words(slurp(file));
   std::vector<Term> terms;
   mpz_class n = start;
   for (std::size_t at = 0; at < words.size(); n = next_term(terms.back())) {

@@ -19,7 +19,7 @@ namespace {
 struct Numbers {
   mpz_t n, nn, factor, sigma, t, u, base;  // t and u: scratch
   Numbers() {
-    for (mpz_ptr x : {n, nn, factor, sigma, t, u, base}) mpz_init2(x, checker::kTermLimitBits + 64);
+    for (mpz_ptr x : {n, nn, factor, sigma, t, u, base}) mpz_init2(x, audit::kTermLimitBits + 64);
     mpz_set_ui(base, 101);
   }
 };
@@ -79,8 +79,8 @@ bool passes_fermat(Numbers& z, const mpz_t x) {
 
 }  // namespace
 
-bool walk(checker::SequenceImage& image, const mpz_t start, checker::Report& report) {
-  using checker::FindingKind;
+bool walk(audit::SequenceImage& image, const mpz_t start, audit::Report& report) {
+  using audit::FindingKind;
   static const std::vector<bench::PrimeGroup> small = bench::prime_groups(arith::pt, 0, arith::kSmallPrimeCount);
   static const std::vector<bench::PrimeGroup> large =
       bench::prime_groups(arith::pt, arith::kSmallPrimeCount, arith::kPrimeCount);
@@ -90,7 +90,7 @@ bool walk(checker::SequenceImage& image, const mpz_t start, checker::Report& rep
   int u = 0;
   auto found = [&](FindingKind kind, arith::uint prime = 0) {
     if (kind != FindingKind::missing_factor && kind != FindingKind::term_too_large) ++repairs;
-    report.finding(checker::Finding{kind, u, checker::quotes_factor(kind) ? record : nullptr, prime});
+    report.finding(audit::Finding{kind, u, audit::quotes_factor(kind) ? record : nullptr, prime});
   };
 
   char* text = mpz_get_str(nullptr, 10, start);
@@ -100,7 +100,7 @@ bool walk(checker::SequenceImage& image, const mpz_t start, checker::Report& rep
   bool missing = false;
   for (;;) {
     report.term(u);
-    if (mpz_sizeinbase(z.n, 2) > static_cast<std::size_t>(checker::kTermLimitBits)) {
+    if (mpz_sizeinbase(z.n, 2) > static_cast<std::size_t>(audit::kTermLimitBits)) {
       found(FindingKind::term_too_large);
       break;
     }
@@ -113,15 +113,15 @@ bool walk(checker::SequenceImage& image, const mpz_t start, checker::Report& rep
         if (r % arith::pt[i] == 0) divide_out_ui(z, arith::pt[i]);
     }
 
-    while (image.at_record() && image.tag() == (u & checker::kTermTagMask)) {
-      const checker::SequenceImage::Record kind = image.read(record);
-      if (kind == checker::SequenceImage::Record::malformed) {
+    while (image.at_record() && image.tag() == (u & audit::kTermTagMask)) {
+      const audit::SequenceImage::Record kind = image.read(record);
+      if (kind == audit::SequenceImage::Record::malformed) {
         found(FindingKind::malformed);
         image.remove();
         continue;
       }
       bool divides_term = false;
-      if (kind == checker::SequenceImage::Record::factor) {
+      if (kind == audit::SequenceImage::Record::factor) {
         mpz_import(z.factor, static_cast<std::size_t>(arith::limb_count(record)), -1, sizeof(arith::word), 0, 0, record + 1);
         if (mpz_divisible_p(z.nn, z.factor)) {
           // Below 2^16 it is prime: nn has no prime factor below 257. Above,

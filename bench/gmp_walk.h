@@ -17,6 +17,6 @@ namespace gmpaudit {
 // Walks `image` from the start number `start` (at least 2), repairing it and
 // reporting progress and every finding to `report`; returns whether the
 // image is to be written back. Needs the prime table loaded.
-bool walk(checker::SequenceImage& image, const mpz_t start, checker::Report& report);
+bool walk(audit::SequenceImage& image, const mpz_t start, audit::Report& report);
 
 }  // namespace gmpaudit

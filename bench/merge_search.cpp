@@ -156,7 +156,7 @@ int main(int argc, char** argv) {
   // Enough passes over the samples that a round's dumps take a second or so.
   auto dump_all = [&](std::size_t& lines) {
     for (const std::string& f : files) {
-      checker::SequenceImage image;
+      audit::SequenceImage image;
       image.load(f);
       arith::big start;
       arith::string_to_number(f.substr(0, f.size() - 4).c_str(), 10, start);

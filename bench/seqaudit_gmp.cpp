@@ -28,18 +28,18 @@ namespace {
   host::fatal_exit(1);
 }
 
-void audit(const std::string& file_name, checker::Logs& logs) {
-  checker::AuditReport report(file_name, host::stdout_is_terminal(), logs);
-  const std::string shown = checker::printable_name(file_name);
+void audit_on_gmp(const std::string& file_name, seqaudit::Logs& logs) {
+  seqaudit::AuditReport report(file_name, host::stdout_is_terminal(), logs);
+  const std::string shown = audit::printable_name(file_name);
   arith::big start_words;
-  if (!checker::start_number(checker::base_name(file_name), start_words)) {
-    report.finding(checker::Finding{checker::FindingKind::not_a_start_number, 0});
+  if (!audit::start_number(audit::base_name(file_name), start_words)) {
+    report.finding(audit::Finding{audit::FindingKind::not_a_start_number, 0});
     return;
   }
-  checker::SequenceImage image;
-  const checker::SequenceImage::Load loaded = image.load(file_name);
-  if (loaded == checker::SequenceImage::Load::cannot_open) end_run("\nCouldn't open " + shown + "\n");
-  if (loaded == checker::SequenceImage::Load::too_large) end_run("Error: " + checker::too_large_text(shown, 2 * checker::kImageWords, "audit") + "\n");
+  audit::SequenceImage image;
+  const audit::SequenceImage::Load loaded = image.load(file_name);
+  if (loaded == audit::SequenceImage::Load::cannot_open) end_run("\nCouldn't open " + shown + "\n");
+  if (loaded == audit::SequenceImage::Load::too_large) end_run("Error: " + audit::too_large_text(shown, 2 * audit::kImageWords, "audit") + "\n");
 
   mpz_t start;
   mpz_init(start);
@@ -47,7 +47,7 @@ void audit(const std::string& file_name, checker::Logs& logs) {
   const bool repaired = gmpaudit::walk(image, start, report);
   mpz_clear(start);
   // The file's check-log lines in one write, as seqaudit writes them.
-  if (!logs.write_findings()) end_run("\nCouldn't write " + std::string(checker::kCheckLog) + "\n");
+  if (!logs.write_findings()) end_run("\nCouldn't write " + std::string(seqaudit::kCheckLog) + "\n");
   if (repaired && !host::write_file_atomically(file_name, image.bytes(), false))
     end_run("\nCouldn't write " + shown + "\n");
 }
@@ -57,18 +57,18 @@ void audit(const std::string& file_name, checker::Logs& logs) {
 int main() {
   arith::set_environment(binding::library_environment());
   arith::read_primetable();
-  const auto files = checker::sequence_files(".");
+  const auto files = audit::sequence_files(".");
   if (!files) end_run("\nCouldn't read the directory .\n");
   const host::Directory here = host::Directory::working();
-  checker::Logs logs;
+  seqaudit::Logs logs;
   logs.enter(here);
   try {
     for (const std::string& file : *files) {
       logs.log_visit(file);
-      audit(file, logs);
+      audit_on_gmp(file, logs);
     }
     logs.close();
-  } catch (const checker::RunEnded&) {
+  } catch (const seqaudit::RunEnded&) {
     return host::checked_exit_status(1);
   }
   return 0;

@@ -47,6 +47,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   arith::fill_primetable();
   text::SequenceRecords records;
-  text::sequence_records(seq, checker::audit_size_limit(true), records);
+  text::sequence_records(seq, audit::audit_size_limit(true), records);
   return 0;
 }

@@ -46,16 +46,16 @@ struct Walked {
   std::string out;
 };
 
-Walked walk_once(checker::SequenceImage& image, const std::string& name, const word* start) {
-  ::unlink(checker::kCheckLog);
+Walked walk_once(audit::SequenceImage& image, const std::string& name, const word* start) {
+  ::unlink(seqaudit::kCheckLog);
   output->clear();
   static const host::Directory here = host::Directory::working();
-  checker::Logs logs;
+  seqaudit::Logs logs;
   logs.enter(here);
-  checker::AuditReport report(name + ".alq", false, logs);
+  seqaudit::AuditReport report(name + ".alq", false, logs);
   Walked w;
-  w.rewrite = checker::walk(image, start, report).write_back();
-  w.log = fuzzsupport::read_whole(checker::kCheckLog);
+  w.rewrite = audit::walk(image, start, report).write_back();
+  w.log = fuzzsupport::read_whole(seqaudit::kCheckLog);
   w.out = output->text();
   return w;
 }
@@ -145,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string bytes(reinterpret_cast<const char*>(digits + k), size - 1 - k);
   const std::string name = arith::number_to_string(start, 10);
 
-  checker::SequenceImage image;
+  audit::SequenceImage image;
   image.assign(bytes);
   const std::vector<arith::uint> original = image.words();
   Walked first = walk_once(image, name, start);
@@ -165,7 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (bytes.size() % 2) require(!written.empty() && written.back() == bytes.back(), "odd last byte lost");
 
   if (holds_records_out_of_order(original) || holds_records_out_of_order(words)) return 0;
-  checker::SequenceImage again;
+  audit::SequenceImage again;
   again.assign(written);
   Walked second = walk_once(again, name, start);
   require(!second.rewrite, "a second walk rewrites its own result");

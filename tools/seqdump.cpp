@@ -85,7 +85,7 @@ Options parse_options(int argc, char** argv) {
   if (line.has("html")) o.mode = Mode::html;
   o.tsv = line.has("tsv");
   o.json = line.has("json");
-  o.size_limit = checker::audit_size_limit(line.has("no-size-limit"));
+  o.size_limit = audit::audit_size_limit(line.has("no-size-limit"));
   if (const host::GivenOption* out = line.last("output")) o.output = *out->value;
   o.operands = line.operands;
   if (o.operands.empty()) host::refuse_command_line("seqdump", "no sequence file named", usage());
@@ -103,9 +103,9 @@ std::string file_part(const std::string& path) {
 // Whether `path` names a file that seqaudit would audit, by its own name
 // or, for a link, by the name of the file it leads to.
 bool names_sequence_file(const std::string& path) {
-  if (checker::is_sequence_file_name(file_part(path))) return true;
+  if (audit::is_sequence_file_name(file_part(path))) return true;
   const auto target = host::resolved_path(path);
-  return target && checker::is_sequence_file_name(file_part(*target));
+  return target && audit::is_sequence_file_name(file_part(*target));
 }
 
 struct Sequence {
@@ -115,32 +115,32 @@ struct Sequence {
 
 // Dumps one file; false (after its message) when it could not be read.
 bool dump_file(const std::string& path, std::size_t size_limit, Sequence& seq) {
-  const std::string shown = checker::printable_name(path);
+  const std::string shown = audit::printable_name(path);
   host::now_reading(shown);
-  const std::string name = checker::base_name(file_part(path));
-  if (!checker::start_number(name, seq.start.get())) {
+  const std::string name = audit::base_name(file_part(path));
+  if (!audit::start_number(name, seq.start.get())) {
     std::fprintf(stderr, "%s: not a start number\n", shown.c_str());
     return false;
   }
-  checker::SequenceImage image;
+  audit::SequenceImage image;
   errno = 0;
   switch (image.load(path, size_limit)) {
-    case checker::SequenceImage::Load::cannot_open:
+    case audit::SequenceImage::Load::cannot_open:
       std::fprintf(stderr, "Couldn't open %s: %s\n", shown.c_str(),
                    errno != 0 ? std::strerror(errno) : "not a regular file");
       return false;
-    case checker::SequenceImage::Load::too_large: {
-      const std::string why = checker::too_large_text(shown, size_limit, "dump");
-      if (size_limit == checker::audit_size_limit(false))
+    case audit::SequenceImage::Load::too_large: {
+      const std::string why = audit::too_large_text(shown, size_limit, "dump");
+      if (size_limit == audit::audit_size_limit(false))
         std::fprintf(stderr, "%s: Error: %s (--no-size-limit reads it)\n", shown.c_str(), why.c_str());
       else
         std::fprintf(stderr, "Error: %s\n", why.c_str());
       return false;
     }
-    case checker::SequenceImage::Load::ok:
+    case audit::SequenceImage::Load::ok:
       break;
   }
-  seq.dump = text::dump_sequence(image, seq.start.get(), checker::printable_name(name));
+  seq.dump = text::dump_sequence(image, seq.start.get(), audit::printable_name(name));
   for (const std::string& m : seq.dump.messages) std::fputs(m.c_str(), stderr);
   return true;
 }
@@ -149,7 +149,7 @@ bool dump_file(const std::string& path, std::size_t size_limit, Sequence& seq) {
 std::vector<std::string> files_of(const std::vector<std::string>& operands) {
   std::vector<std::string> files;
   for (const std::string& operand : operands) {
-    const std::optional<std::vector<std::string>> names = checker::sequence_files(operand);
+    const std::optional<std::vector<std::string>> names = audit::sequence_files(operand);
     if (!names) {
       files.push_back(operand);
       continue;
@@ -242,7 +242,7 @@ int dump(int argc, char** argv) {
   arith::set_environment(binding::library_environment());
   const Options o = parse_options(argc, argv);
   if (!o.output.empty() && names_sequence_file(o.output))
-    host::refuse_command_line("seqdump", "-o " + checker::printable_name(o.output) +
+    host::refuse_command_line("seqdump", "-o " + audit::printable_name(o.output) +
                                              " names a sequence file; seqdump never writes over one",
                               usage());
   arith::fill_primetable();

@@ -110,7 +110,7 @@ HeldAtStart held_at_start(const std::string& path) {
     return h;
   }
   errno = 0;
-  switch (host::read_regular_file(path, checker::audit_size_limit(true), h.bytes)) {
+  switch (host::read_regular_file(path, audit::audit_size_limit(true), h.bytes)) {
     case host::ReadResult::ok:
       h.state = HeldAtStart::State::held;
       break;
@@ -228,7 +228,7 @@ struct Existing {
 // agrees with it and goes further; said in one line either way.
 Taken update(const std::string& file, const std::string& path, const text::TextReading& seq,
             const text::SequenceRecords& records, const Existing& existing) {
-  const std::string bytes = checker::image_bytes(records.image);
+  const std::string bytes = audit::image_bytes(records.image);
   switch (existing.read) {
     case host::ReadResult::cannot_open:
       std::fprintf(stderr, "%s: couldn't read %s: %s\n", file.c_str(), path.c_str(),
@@ -277,7 +277,7 @@ bool load(const std::string& file, const Options& o, Run& run) {
   // Read as a stream, only as far as its first wrong line, and made into
   // records (and, with --update, held against the existing file) line by
   // line: what is held is the file to be written, never the text.
-  const std::size_t size_limit = checker::audit_size_limit(!o.size_limit);
+  const std::size_t size_limit = audit::audit_size_limit(!o.size_limit);
   text::RecordsBuilder builder(size_limit);
   text::Number start;
   std::string path;
@@ -326,7 +326,7 @@ bool load(const std::string& file, const Options& o, Run& run) {
                  first->second.c_str());
     return false;
   }
-  const std::string records = checker::image_bytes(made.image);
+  const std::string records = audit::image_bytes(made.image);
   if (updating) {
     switch (update(file, path, seq, made, existing)) {
       case Taken::written:

@@ -6,7 +6,7 @@
 #include "audit/sequence_image.h"
 #include "audit/start_number.h"
 
-namespace checker {
+namespace audit {
 
 namespace {
 
@@ -60,4 +60,4 @@ host::ReplaceResult write_back(const host::Directory& dir, const std::string& fi
   return host::replace_if_unchanged(dir, file_name, audit.read_bytes, audit.repaired, before_rename);
 }
 
-}  // namespace checker
+}  // namespace audit

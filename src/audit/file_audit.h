@@ -13,7 +13,7 @@
 #include "host/directory.h"
 #include "host/file_replacement.h"
 
-namespace checker {
+namespace audit {
 
 // One file audited in memory: what was found, and what is to be written.
 struct FileAudit {
@@ -40,4 +40,4 @@ FileAudit audit_in_memory(const host::Directory& dir, const std::string& file_na
 host::ReplaceResult write_back(const host::Directory& dir, const std::string& file_name, const FileAudit& audit,
                                const std::function<bool()>& before_rename = {});
 
-}  // namespace checker
+}  // namespace audit

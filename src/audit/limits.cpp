@@ -1,6 +1,6 @@
 #include "audit/limits.h"
 
-namespace checker {
+namespace audit {
 
 namespace {
 
@@ -15,4 +15,4 @@ bool term_too_large(const arith::word* x) {
   return limbs > kLimitLimb || (limbs == kLimitLimb && static_cast<arith::uint>(x[kLimitLimb]) >= kLimitTop);
 }
 
-}  // namespace checker
+}  // namespace audit

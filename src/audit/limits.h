@@ -1,4 +1,4 @@
-// The limits of what the checker and the tools that write sequence files for
+// The limits of what the audit and the tools that write sequence files for
 // it can take, in one place.
 #pragma once
 
@@ -6,7 +6,7 @@
 
 #include "arith.h"
 
-namespace checker {
+namespace audit {
 
 namespace limits_detail {
 
@@ -52,4 +52,4 @@ static_assert(kFactorListRoom >= arith::kSmallPrimeCount + limits_detail::larges
 // Whether x (normal form, no sign) is at least 2^780, too large to walk.
 bool term_too_large(const arith::word* x);
 
-}  // namespace checker
+}  // namespace audit

@@ -2,7 +2,7 @@
 
 #include "audit/sequence_files.h"
 
-namespace checker {
+namespace audit {
 
 namespace {
 
@@ -52,4 +52,4 @@ std::string log_line(const std::string& name, const Finding& finding) {
   return printable_name(name) + ":" + std::to_string(finding.term) + message(finding, true);
 }
 
-}  // namespace checker
+}  // namespace audit

@@ -8,7 +8,7 @@
 
 #include "arith.h"
 
-namespace checker {
+namespace audit {
 
 enum class FindingKind {
   not_dividing,        // a stored factor that does not divide its term: removed
@@ -93,4 +93,4 @@ class TermObserver {
   virtual void unfactored(const TermFactors& /*known*/) {}
 };
 
-}  // namespace checker
+}  // namespace audit

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace checker {
+namespace audit {
 
 void append_record(std::vector<arith::uint>& image, int term, const arith::word* factor) {
   const int limbs = arith::limb_count(factor);
@@ -54,4 +54,4 @@ std::vector<arith::uint> image_words(const std::string& bytes) {
   return words;
 }
 
-}  // namespace checker
+}  // namespace audit

@@ -13,7 +13,7 @@
 
 #include "arith.h"
 
-namespace checker {
+namespace audit {
 
 inline constexpr int kMaxOrdinaryLimbs = 15;
 inline constexpr int kTermTagMask = 0xFFF;
@@ -58,4 +58,4 @@ std::string image_bytes(const std::vector<arith::uint>& image);
 // of them.
 std::vector<arith::uint> image_words(const std::string& bytes);
 
-}  // namespace checker
+}  // namespace audit

@@ -6,7 +6,7 @@
 
 #include "host/directory_listing.h"
 
-namespace checker {
+namespace audit {
 
 bool is_sequence_file_name(const std::string& name) {
   constexpr std::size_t kExtension = 4;
@@ -51,4 +51,4 @@ std::optional<std::vector<std::string>> sequence_files(const host::Directory& di
   return names;
 }
 
-}  // namespace checker
+}  // namespace audit

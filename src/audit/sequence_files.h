@@ -7,7 +7,7 @@
 
 #include "host/directory.h"
 
-namespace checker {
+namespace audit {
 
 // A name ending in ".alq" in any case that does not begin with "." (the
 // program's own temporary files begin with ".").
@@ -27,4 +27,4 @@ std::optional<std::vector<std::string>> sequence_files(const std::string& dir);
 std::optional<std::vector<std::string>> sequence_files(const host::Directory& dir,
                                                        std::vector<std::string>* others = nullptr);
 
-}  // namespace checker
+}  // namespace audit

@@ -3,7 +3,7 @@
 #include "audit/sequence_file.h"
 #include "host/file_reading.h"
 
-namespace checker {
+namespace audit {
 
 std::string too_large_text(const std::string& shown, std::size_t limit, const char* verb) {
   if (limit == 2 * kImageWords) return "buffer too small";
@@ -100,4 +100,4 @@ std::string SequenceImage::bytes() const { return image_bytes(words()) + trailin
 // The loaded words are never changed: reads copy them to the other part.
 std::string SequenceImage::loaded_bytes() const { return image_bytes(rest_) + trailing_; }
 
-}  // namespace checker
+}  // namespace audit

@@ -11,7 +11,7 @@
 #include "audit/sequence_file.h"
 #include "host/directory.h"
 
-namespace checker {
+namespace audit {
 
 // Why a file was refused for its size (Load::too_large), for the message
 // "Error: " and this: "buffer too small" at the limit of the file format,
@@ -79,4 +79,4 @@ class SequenceImage {
   std::string trailing_;
 };
 
-}  // namespace checker
+}  // namespace audit

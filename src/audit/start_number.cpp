@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace checker {
+namespace audit {
 
 std::string base_name(const std::string& file_name) { return file_name.substr(0, file_name.find('.')); }
 
@@ -20,4 +20,4 @@ bool start_number(const std::string& base, arith::word* start) {
   return true;
 }
 
-}  // namespace checker
+}  // namespace audit

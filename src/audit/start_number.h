@@ -6,7 +6,7 @@
 
 #include "audit/limits.h"
 
-namespace checker {
+namespace audit {
 
 std::string base_name(const std::string& file_name);
 
@@ -19,4 +19,4 @@ bool is_start_number(const std::string& base);
 // is no start number.
 bool start_number(const std::string& base, arith::word* start);
 
-}  // namespace checker
+}  // namespace audit

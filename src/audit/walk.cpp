@@ -3,7 +3,7 @@
 #include "audit/limits.h"
 #include "audit/sequence_file.h"
 
-namespace checker {
+namespace audit {
 
 namespace {
 
@@ -193,4 +193,4 @@ WalkOutcome walk(SequenceImage& image, const word* start, Report& report, TermOb
   return walker.run(start);
 }
 
-}  // namespace checker
+}  // namespace audit

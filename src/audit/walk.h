@@ -9,7 +9,7 @@
 #include "audit/report.h"
 #include "audit/sequence_image.h"
 
-namespace checker {
+namespace audit {
 
 // 1 when 101^(n-1) mod n is 1, else 0; 1 for n = 1. Only meaningful for n
 // without prime factors below 256.
@@ -48,4 +48,4 @@ struct WalkOutcome {
 WalkOutcome walk(SequenceImage& image, const arith::word* start, Report& report,
                  TermObserver* observer = nullptr);
 
-}  // namespace checker
+}  // namespace audit

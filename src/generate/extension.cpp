@@ -16,15 +16,15 @@ namespace {
 
 // What the walk over a file to extend found: its findings as the check log
 // would have them.
-class Findings : public checker::Report {
+class Findings : public audit::Report {
  public:
   explicit Findings(std::string name) : name_(std::move(name)) {}
   void begin(const std::string&) override {}
   void term(int) override {}
-  void finding(const checker::Finding& f) override {
-    if (f.kind == checker::FindingKind::term_too_large) return;
-    lines += checker::log_line(name_, f);
-    if (f.kind != checker::FindingKind::inserted && f.kind != checker::FindingKind::missing_factor)
+  void finding(const audit::Finding& f) override {
+    if (f.kind == audit::FindingKind::term_too_large) return;
+    lines += audit::log_line(name_, f);
+    if (f.kind != audit::FindingKind::inserted && f.kind != audit::FindingKind::missing_factor)
       only_at_open_end = false;
     terms_found.push_back(f.term);
   }
@@ -40,28 +40,28 @@ class Findings : public checker::Report {
 };
 
 // The primes the walk knows of each term, and the last term with records.
-class KnownFactors : public checker::TermObserver {
+class KnownFactors : public audit::TermObserver {
  public:
-  explicit KnownFactors(const checker::SequenceImage& image) : image_(image) {}
-  void factored(const checker::TermFactors& t) override {
+  explicit KnownFactors(const audit::SequenceImage& image) : image_(image) {}
+  void factored(const audit::TermFactors& t) override {
     // The records of the terms up to this one end here; those of the next
     // term, if it stays open, follow.
     complete_words = image_.next();
     for (int i = 0; i < t.count; ++i)
-      if (t.origin[i] == checker::FactorOrigin::stored) last_with_records = t.index;
+      if (t.origin[i] == audit::FactorOrigin::stored) last_with_records = t.index;
     std::vector<arith::uint> records;
-    checker::append_term_records(records, t.index, t.p, t.alfa, t.count);
+    audit::append_term_records(records, t.index, t.p, t.alfa, t.count);
     const auto [at, is_new] = earlier.emplace(number_of(t.term), EarlierTerm{t.index, std::move(records)});
     if (!is_new && cycle_at < 0) {
       cycle_at = t.index;
       cycle_of = at->second.index;
     }
   }
-  void unfactored(const checker::TermFactors& t) override {
+  void unfactored(const audit::TermFactors& t) override {
     open.count = 0;
     primes = true;
     for (int i = 0; i < t.count; ++i) {
-      if (t.origin[i] == checker::FactorOrigin::stored) {
+      if (t.origin[i] == audit::FactorOrigin::stored) {
         // A stored factor is judged only by whether it divides; one that is
         // not prime would make the extension's divisor sums wrong.
         primes = primes && arith::is_prime(t.p[i]) == 1;
@@ -82,18 +82,18 @@ class KnownFactors : public checker::TermObserver {
   std::size_t complete_words = 0;
 
  private:
-  const checker::SequenceImage& image_;
+  const audit::SequenceImage& image_;
 };
 
 }  // namespace
 
 TakeUp take_up(const std::string& bytes, const arith::word* start, const std::string& base) {
-  checker::SequenceImage image;
+  audit::SequenceImage image;
   image.assign(bytes);
   Findings findings(base);
   auto known = std::make_unique<KnownFactors>(image);
-  const checker::WalkOutcome outcome = checker::walk(image, start, findings, known.get());
-  const bool open_end = outcome.end == checker::WalkEnd::missing_factor && !image.at_record() &&
+  const audit::WalkOutcome outcome = audit::walk(image, start, findings, known.get());
+  const bool open_end = outcome.end == audit::WalkEnd::missing_factor && !image.at_record() &&
                         findings.only_at_open_end && known->primes &&
                         std::all_of(findings.terms_found.begin(), findings.terms_found.end(),
                                     [&](int t) { return t == outcome.index; });
@@ -111,7 +111,7 @@ TakeUp take_up(const std::string& bytes, const arith::word* start, const std::st
   }
   Sequence& s = result.sequence;
   s.earlier = std::move(known->earlier);
-  s.image = checker::image_words(bytes);
+  s.image = audit::image_words(bytes);
   s.next = outcome.index;
   arith::UMOV(outcome.term, s.n);
   if (open_end) {
@@ -125,10 +125,10 @@ TakeUp take_up(const std::string& bytes, const arith::word* start, const std::st
   }
   result.term = s.next;
   switch (outcome.end) {
-    case checker::WalkEnd::reached_one:
+    case audit::WalkEnd::reached_one:
       result.end = TakeUpEnd::reached_one;
       return result;
-    case checker::WalkEnd::term_too_large:
+    case audit::WalkEnd::term_too_large:
       result.end = TakeUpEnd::term_too_large;
       return result;
     default:

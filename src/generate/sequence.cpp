@@ -17,7 +17,7 @@ namespace {
 bool append_records(Sequence& s, int term, const std::vector<arith::uint>& records, std::size_t size_limit,
                     Ending& ending) {
   if (records.empty()) return true;
-  if (term - s.last_with_records > checker::kTermTagSpan) {
+  if (term - s.last_with_records > audit::kTermTagSpan) {
     ending.kind = EndKind::tag_span;
     ending.from = s.last_with_records + 1;
     return false;
@@ -55,7 +55,7 @@ Ending continue_sequence(Sequence& s, int terms, std::size_t size_limit, RestFac
       return ending;
     }
     if (term >= terms) return ending;
-    if (checker::term_too_large(s.n)) {
+    if (audit::term_too_large(s.n)) {
       ending.kind = EndKind::term_too_large;
       return ending;
     }
@@ -88,7 +88,7 @@ Ending continue_sequence(Sequence& s, int terms, std::size_t size_limit, RestFac
         return ending;
     }
     records.clear();
-    checker::append_term_records(records, term, factors->p, factors->alfa, factors->count);
+    audit::append_term_records(records, term, factors->p, factors->alfa, factors->count);
     if (!append_records(s, term, records, size_limit, ending)) return ending;
     s.earlier.emplace(std::move(n), EarlierTerm{term, records});
     arith::sumdiv(s.n, factors->p, factors->alfa, &factors->count, s.n);

@@ -2,7 +2,7 @@
 // 64-bit digits: the modular powers and the elliptic-curve method share it.
 //
 // The word count K of the modulus is a template argument, so that the loops
-// of the small sizes, the checker's usual ones, unroll into straight code.
+// of the small sizes, the audit's usual ones, unroll into straight code.
 #pragma once
 
 #include <array>

@@ -14,9 +14,9 @@ namespace text {
 
 namespace {
 
-using checker::FindingKind;
+using audit::FindingKind;
 
-TermLine line_of(const checker::TermFactors& f, int offset) {
+TermLine line_of(const audit::TermFactors& f, int offset) {
   TermLine line;
   line.index = offset + f.index;
   arith::UMOV(f.term, line.term.get());
@@ -34,7 +34,7 @@ TermLine line_of(const checker::TermFactors& f, int offset) {
 // The walk's report and observer at once: nothing is shown or logged, the
 // lines are collected, and the findings that mean the file needs repair cut
 // the text short before their term.
-class Collector : public checker::Report, public checker::TermObserver {
+class Collector : public audit::Report, public audit::TermObserver {
  public:
   Collector(Dump& dump, std::string name) : dump_(dump), name_(std::move(name)) {}
 
@@ -66,21 +66,21 @@ class Collector : public checker::Report, public checker::TermObserver {
   void term(int) override {}
   void end() override {}
 
-  void finding(const checker::Finding& f) override {
+  void finding(const audit::Finding& f) override {
     // Primes from 257 to 65521 that the file lacks are found by trial
     // division all the same, and the text shows them as every other factor;
     // within the file's records the audit would insert them.
     if (f.kind == FindingKind::inserted) {
       if (beyond_records_) return;
       first_inserted_ = std::min(first_inserted_, f.term);
-      dump_.messages.push_back(checker::log_line(name_, f));
+      dump_.messages.push_back(audit::log_line(name_, f));
       inserted_.push_back({dump_.messages.size() - 1, f.term});
       return;
     }
-    checker::Finding absolute = f;
+    audit::Finding absolute = f;
     absolute.term += offset_;
     if (f.kind == FindingKind::term_too_large) {
-      dump_.messages.push_back(checker::log_line(name_, absolute));
+      dump_.messages.push_back(audit::log_line(name_, absolute));
       return;
     }
     // A missing factor is the open end of the text unless records follow;
@@ -89,19 +89,19 @@ class Collector : public checker::Report, public checker::TermObserver {
     fault(absolute);
   }
 
-  void fault(const checker::Finding& f) {
-    dump_.messages.push_back(checker::log_line(name_, f));
+  void fault(const audit::Finding& f) {
+    dump_.messages.push_back(audit::log_line(name_, f));
     dump_.faulty = true;
     first_fault_ = std::min(first_fault_, f.term);
   }
 
-  void factored(const checker::TermFactors& f) override {
+  void factored(const audit::TermFactors& f) override {
     if (cycle_ || needs_record_ || offset_ + f.index >= first_fault_) return;
     if (beyond_records_) {
       // A term that would need records is not the file's: seqload of the
       // text would write them, and the file would not come back.
       std::vector<arith::uint> records;
-      checker::append_term_records(records, 0, f.p, f.alfa, f.count);
+      audit::append_term_records(records, 0, f.p, f.alfa, f.count);
       needs_record_ = !records.empty();
       if (needs_record_) return;
     }
@@ -116,7 +116,7 @@ class Collector : public checker::Report, public checker::TermObserver {
                              std::to_string(line.index) + " is term " + std::to_string(at->second) + " again\n");
   }
 
-  void unfactored(const checker::TermFactors& f) override { known_ = line_of(f, offset_); }
+  void unfactored(const audit::TermFactors& f) override { known_ = line_of(f, offset_); }
 
  private:
   static constexpr int kNoFault = std::numeric_limits<int>::max();
@@ -136,10 +136,10 @@ class Collector : public checker::Report, public checker::TermObserver {
 // Whether the file's words end inside a record, or its bytes inside a word.
 bool ends_inside_a_record(const std::string& bytes) {
   if (bytes.size() % 2 != 0) return true;
-  const std::vector<arith::uint> words = checker::image_words(bytes);
+  const std::vector<arith::uint> words = audit::image_words(bytes);
   std::size_t at = 0;
   while (at < words.size()) {
-    const int limbs = checker::header_limbs(words[at]);
+    const int limbs = audit::header_limbs(words[at]);
     if (limbs != 0) {
       at += 1 + static_cast<std::size_t>(limbs);
     } else {
@@ -152,14 +152,14 @@ bool ends_inside_a_record(const std::string& bytes) {
 
 }  // namespace
 
-Dump dump_sequence(checker::SequenceImage& image, const arith::word* start, const std::string& name) {
+Dump dump_sequence(audit::SequenceImage& image, const arith::word* start, const std::string& name) {
   Dump dump;
   dump.cut_short = ends_inside_a_record(image.loaded_bytes());
   Collector collector(dump, name);
-  checker::WalkOutcome o = checker::walk(image, start, collector, &collector);
-  const bool open_end = o.end == checker::WalkEnd::missing_factor && !image.at_record();
-  if (o.end == checker::WalkEnd::missing_factor && !open_end)
-    collector.fault(checker::Finding{FindingKind::missing_factor, o.index});
+  audit::WalkOutcome o = audit::walk(image, start, collector, &collector);
+  const bool open_end = o.end == audit::WalkEnd::missing_factor && !image.at_record();
+  if (o.end == audit::WalkEnd::missing_factor && !open_end)
+    collector.fault(audit::Finding{FindingKind::missing_factor, o.index});
   // Primes of the open last term inserted by the audit are not written back:
   // it stops there.
   if (open_end) collector.forget_inserted_at(o.index);
@@ -169,14 +169,14 @@ Dump dump_sequence(checker::SequenceImage& image, const arith::word* start, cons
   int offset = 0;
   // Past the last record, one term at a time: a walk over an empty image
   // examines exactly the one term it starts from.
-  while (!collector.done() && o.end == checker::WalkEnd::records_done) {
+  while (!collector.done() && o.end == audit::WalkEnd::records_done) {
     offset += o.index;
     collector.continue_at(offset);
-    checker::SequenceImage empty;
-    o = checker::walk(empty, o.term, collector, &collector);
+    audit::SequenceImage empty;
+    o = audit::walk(empty, o.term, collector, &collector);
   }
-  dump.reached_one = o.end == checker::WalkEnd::reached_one && !collector.done();
-  if (collector.done() || o.end != checker::WalkEnd::missing_factor) return dump;
+  dump.reached_one = o.end == audit::WalkEnd::reached_one && !collector.done();
+  if (collector.done() || o.end != audit::WalkEnd::missing_factor) return dump;
   TermLine open = collector.known();
   settle_rest(open);
   dump.lines.push_back(open);

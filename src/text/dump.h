@@ -49,6 +49,6 @@ struct Dump {
 // records that would need one, or at the first term that is not completely
 // factored. `name` is the file's base name, quoted in the messages. The
 // prime table must be loaded.
-Dump dump_sequence(checker::SequenceImage& image, const arith::word* start, const std::string& name);
+Dump dump_sequence(audit::SequenceImage& image, const arith::word* start, const std::string& name);
 
 }  // namespace text

@@ -11,17 +11,17 @@ namespace text {
 
 namespace {
 
-using checker::FactorOrigin;
-using checker::FindingKind;
+using audit::FactorOrigin;
+using audit::FindingKind;
 
 // The walk's report and observer: the terms it covers, and the first term
 // with a record that holds no factor of it.
-class FileTerms : public checker::Report, public checker::TermObserver {
+class FileTerms : public audit::Report, public audit::TermObserver {
  public:
   void begin(const std::string&) override {}
   void term(int) override {}
   void end() override {}
-  void finding(const checker::Finding& f) override {
+  void finding(const audit::Finding& f) override {
     if (f.kind == FindingKind::not_dividing || f.kind == FindingKind::malformed)
       first_wrong = std::min(first_wrong, f.term);
     // A second record of a factor is still one of the term's factors.
@@ -31,14 +31,14 @@ class FileTerms : public checker::Report, public checker::TermObserver {
       doubled_.push_back(n);
     }
   }
-  void factored(const checker::TermFactors& t) override { take(t, false); }
-  void unfactored(const checker::TermFactors& t) override { take(t, true); }
+  void factored(const audit::TermFactors& t) override { take(t, false); }
+  void unfactored(const audit::TermFactors& t) override { take(t, true); }
 
   std::vector<FileTerm> terms;
   int first_wrong = std::numeric_limits<int>::max();
 
  private:
-  void take(const checker::TermFactors& t, bool open) {
+  void take(const audit::TermFactors& t, bool open) {
     FileTerm f;
     arith::UMOV(t.term, f.term.get());
     for (int i = 0; i < t.count; ++i) {
@@ -66,10 +66,10 @@ bool among(const Number& n, const std::vector<Number>& numbers) {
 }  // namespace
 
 FileAgreement::FileAgreement(const Number& start, const std::string& file) {
-  checker::SequenceImage image;
+  audit::SequenceImage image;
   image.assign(file);
   FileTerms walked;
-  checker::walk(image, start.get(), walked, &walked);
+  audit::walk(image, start.get(), walked, &walked);
   walked_ = std::move(walked.terms);
   first_wrong_ = walked.first_wrong;
 }

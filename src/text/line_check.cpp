@@ -90,7 +90,7 @@ int unfactored_digits(const TermLine& line) {
 std::string check_line(TermLine& line, bool may_be_open, LineEnd& end) {
   const arith::word* term = line.term.get();
   if (arith::UCMP(term, arith::two) < 0) return "term below 2";
-  if (checker::term_too_large(term)) return "term of 2^780 or more";
+  if (audit::term_too_large(term)) return "term of 2^780 or more";
   arith::big product;
   for (std::size_t i = 0; i < line.factors.size(); ++i) {
     const PrimePower& f = line.factors[i];

@@ -44,8 +44,8 @@ Number next_term(const TermLine& line);
 
 // The factors as the library's factor list, in the order of the line.
 struct FactorList {
-  arith::big p[checker::kFactorListRoom];
-  int alfa[checker::kFactorListRoom];
+  arith::big p[audit::kFactorListRoom];
+  int alfa[audit::kFactorListRoom];
   int count = 0;
 };
 // For a line that check_line accepted: distinct primes whose product is at

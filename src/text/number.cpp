@@ -12,7 +12,7 @@ bool read_decimal(std::string_view digits, Number& n) {
   std::size_t first = digits.find_first_not_of('0');
   if (first == std::string_view::npos) first = digits.size() - 1;
   const std::string significant(digits.substr(first));
-  if (significant.size() > checker::kMaxStartDigits) return false;
+  if (significant.size() > audit::kMaxStartDigits) return false;
   arith::string_to_number(significant.c_str(), 10, n.w);
   return true;
 }

@@ -12,11 +12,11 @@ void RecordsBuilder::append(const TermLine& line) {
   FactorList list;
   const std::size_t before = image_.size();
   to_factor_list(line, list);
-  checker::append_term_records(image_, line.index, list.p, list.alfa, list.count);
+  audit::append_term_records(image_, line.index, list.p, list.alfa, list.count);
   if (image_.size() == before) return;
-  if (line.index - last_with_records_ > checker::kTermTagSpan) {
+  if (line.index - last_with_records_ > audit::kTermTagSpan) {
     refused_ = "terms " + std::to_string(last_with_records_ + 1) + " to " + std::to_string(line.index - 1) +
-               " need no record: more than " + std::to_string(checker::kTermTagSpan) +
+               " need no record: more than " + std::to_string(audit::kTermTagSpan) +
                " terms in a row, which the term tags of the records cannot span";
     image_ = {};
     return;
@@ -47,7 +47,7 @@ std::string RecordsBuilder::finish(SequenceRecords& records) {
   const std::size_t words = words_dropped_ + image_.size();
   if (2 * words >= limit_)
     return "the records take " + std::to_string(2 * words) + " bytes, and seqaudit reads files below " +
-           std::to_string(limit_) + (limit_ == 2 * checker::kImageWords ? " (more with --no-size-limit)" : "");
+           std::to_string(limit_) + (limit_ == 2 * audit::kImageWords ? " (more with --no-size-limit)" : "");
   records.image = std::move(image_);
   return "";
 }

@@ -12,12 +12,12 @@
 
 namespace {
 
-using checker::SequenceImage;
-using checkertest::extended;
-using checkertest::header;
-using checkertest::ordinary;
-using checkertest::Words;
-using checkertest::word_bytes;
+using audit::SequenceImage;
+using audittest::extended;
+using audittest::header;
+using audittest::ordinary;
+using audittest::Words;
+using audittest::word_bytes;
 using Record = SequenceImage::Record;
 
 SequenceImage image_of(const Words& words, const std::string& tail = "") {
@@ -132,7 +132,7 @@ TEST(SequenceImage, OddLastByteIsNotAWordButIsWrittenBack) {
 }
 
 TEST(SequenceImage, LoadRefusesFilesOf32000WordsOrMore) {
-  checkertest::Workdir dir(false);
+  audittest::Workdir dir(false);
   struct Size {
     std::size_t bytes;
     SequenceImage::Load expected;
@@ -164,11 +164,11 @@ TEST(SequenceFile, AppendRecordChoosesTheFormByLimbCount) {
                         Case{p49, extended(5, p49)}}) {
     testsupport::Exact f = testsupport::Exact::of(c.f);
     std::vector<arith::uint> image{0xABCD};
-    checker::append_record(image, 4096 + 5, f);
+    audit::append_record(image, 4096 + 5, f);
     Words expected{0xABCD};
     expected.insert(expected.end(), c.expected.begin(), c.expected.end());
     EXPECT_EQ(image, expected) << c.f.get_str();
-    EXPECT_EQ(checker::image_bytes(image), word_bytes(expected));
+    EXPECT_EQ(audit::image_bytes(image), word_bytes(expected));
   }
 }
 

@@ -29,7 +29,7 @@ TEST(SequenceFiles, OfTheOpenedDirectoryNotOfTheWorkingOne) {
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(working.path());
   std::vector<std::string> others;
-  const std::optional<std::vector<std::string>> names = checker::sequence_files(*dir, &others);
+  const std::optional<std::vector<std::string>> names = audit::sequence_files(*dir, &others);
   std::filesystem::current_path(before);
   ASSERT_TRUE(names);
   EXPECT_EQ(*names, (std::vector<std::string>{"10.ALQ", "2.alq"}));

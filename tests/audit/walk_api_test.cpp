@@ -17,24 +17,24 @@
 
 namespace {
 
-using checker::FactorOrigin;
-using checker::FindingKind;
-using checker::WalkEnd;
-using checkertest::ordinary;
-using checkertest::Records;
+using audit::FactorOrigin;
+using audit::FindingKind;
+using audit::WalkEnd;
+using audittest::ordinary;
+using audittest::Records;
 using testsupport::to_mpz;
 
 // Everything the walk reports, as text: "begin S", "term U", findings as
 // their check-log lines of the file S.alq, "end".
-class RecordingReport : public checker::Report {
+class RecordingReport : public audit::Report {
  public:
   void begin(const std::string& start) override {
     start_ = start;
     events.push_back("begin " + start);
   }
   void term(int u) override { events.push_back("term " + std::to_string(u)); }
-  void finding(const checker::Finding& finding) override {
-    events.push_back(checker::log_line(start_, finding));
+  void finding(const audit::Finding& finding) override {
+    events.push_back(audit::log_line(start_, finding));
   }
   void end() override { events.push_back("end"); }
 
@@ -52,9 +52,9 @@ struct Observed {
   std::vector<std::pair<mpz_class, FactorOrigin>> entries;
 };
 
-class RecordingObserver : public checker::TermObserver {
+class RecordingObserver : public audit::TermObserver {
  public:
-  void factored(const checker::TermFactors& f) override {
+  void factored(const audit::TermFactors& f) override {
     EXPECT_EQ(f.index, static_cast<int>(terms.size()));
     Observed o{to_mpz(f.term), 1, {}};
     for (int i = 0; i < f.count; ++i) {
@@ -72,28 +72,28 @@ class RecordingObserver : public checker::TermObserver {
 class WalkApi : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    const std::string table = checkertest::prime_table_bytes();
+    const std::string table = audittest::prime_table_bytes();
     ASSERT_GE(table.size(), 2u * arith::kPrimeCount);
     for (int i = 0; i < arith::kPrimeCount; ++i)
       arith::pt[i] = static_cast<arith::uint>(static_cast<unsigned char>(table[2 * i]) |
                                               static_cast<unsigned char>(table[2 * i + 1]) << 8);
   }
 
-  checker::WalkOutcome walk(const mpz_class& start, const Records& records) {
-    image.assign(checkertest::file_bytes(records));
+  audit::WalkOutcome walk(const mpz_class& start, const Records& records) {
+    image.assign(audittest::file_bytes(records));
     arith::big n;
     testsupport::from_mpz(start, n);
-    return checker::walk(image, n, report, &observer);
+    return audit::walk(image, n, report, &observer);
   }
 
-  checker::SequenceImage image;
+  audit::SequenceImage image;
   RecordingReport report;
   RecordingObserver observer;
 };
 
 TEST_F(WalkApi, EveryTermIsSeenWithItsCompleteFactorisationAndItsOrigins) {
-  const std::vector<mpz_class> terms = checkertest::aliquot_terms(276, 61);
-  const checker::WalkOutcome outcome = walk(276, checkertest::stored_records(276, 60));
+  const std::vector<mpz_class> terms = audittest::aliquot_terms(276, 61);
+  const audit::WalkOutcome outcome = walk(276, audittest::stored_records(276, 60));
 
   EXPECT_EQ(outcome.end, WalkEnd::records_done);
   EXPECT_EQ(outcome.index, 60);
@@ -123,7 +123,7 @@ TEST_F(WalkApi, EveryTermIsSeenWithItsCompleteFactorisationAndItsOrigins) {
 TEST_F(WalkApi, OutcomesOfRepairsAndOfEachStop) {
   {
     SCOPED_TRACE("insertions: the sequence of 265367 = 263 * 1009 from an empty file");
-    const checker::WalkOutcome outcome = walk(265367, {});
+    const audit::WalkOutcome outcome = walk(265367, {});
     EXPECT_EQ(outcome.end, WalkEnd::records_done);
     EXPECT_EQ(outcome.index, 1);
     EXPECT_EQ(to_mpz(outcome.term), 1273);
@@ -141,13 +141,13 @@ TEST_F(WalkApi, OutcomesOfRepairsAndOfEachStop) {
     SCOPED_TRACE("a missing factor after a repair: the walk stops there, nothing to write");
     report.events.clear();
     observer.terms.clear();
-    Records records = checkertest::stored_records(276, 60);
+    Records records = audittest::stored_records(276, 60);
     records[36].clear();
     records[58].clear();
-    const checker::WalkOutcome outcome = walk(276, records);
+    const audit::WalkOutcome outcome = walk(276, records);
     EXPECT_EQ(outcome.end, WalkEnd::missing_factor);
     EXPECT_EQ(outcome.index, 58);
-    EXPECT_EQ(to_mpz(outcome.term), checkertest::aliquot_terms(276, 59)[58]);
+    EXPECT_EQ(to_mpz(outcome.term), audittest::aliquot_terms(276, 59)[58]);
     EXPECT_EQ(outcome.repairs, 2);
     EXPECT_FALSE(outcome.write_back());
     EXPECT_EQ(report.events[report.events.size() - 2], "276:58 Missing factor > 2^16\n");
@@ -157,7 +157,7 @@ TEST_F(WalkApi, OutcomesOfRepairsAndOfEachStop) {
     SCOPED_TRACE("the sequence of a prime ends at 1; a doubly represented factor is a repair");
     report.events.clear();
     observer.terms.clear();
-    const checker::WalkOutcome outcome = walk(65537, {{0, {ordinary(0, 65537), ordinary(0, 65537)}}});
+    const audit::WalkOutcome outcome = walk(65537, {{0, {ordinary(0, 65537), ordinary(0, 65537)}}});
     EXPECT_EQ(outcome.end, WalkEnd::reached_one);
     EXPECT_EQ(outcome.index, 1);
     EXPECT_EQ(to_mpz(outcome.term), 1);
@@ -170,7 +170,7 @@ TEST_F(WalkApi, OutcomesOfRepairsAndOfEachStop) {
     report.events.clear();
     observer.terms.clear();
     const mpz_class start = mpz_class(1) << 780;
-    const checker::WalkOutcome outcome = walk(start, {{0, {ordinary(0, 65521)}}});
+    const audit::WalkOutcome outcome = walk(start, {{0, {ordinary(0, 65521)}}});
     EXPECT_EQ(outcome.end, WalkEnd::term_too_large);
     EXPECT_EQ(outcome.index, 0);
     EXPECT_EQ(to_mpz(outcome.term), start);
@@ -206,13 +206,13 @@ Audited audit(const std::string& dir, const std::string& name) {
   RecordingObserver observer;
   const std::optional<host::Directory> opened = host::Directory::open(dir);
   EXPECT_TRUE(opened);
-  const checker::FileAudit audited =
-      checker::audit_in_memory(*opened, name, report, checker::audit_size_limit(false), &observer);
+  const audit::FileAudit audited =
+      audit::audit_in_memory(*opened, name, report, audit::audit_size_limit(false), &observer);
   if (audited.outcome && audited.outcome->write_back()) {
-    EXPECT_EQ(checker::write_back(*opened, name, audited), host::ReplaceResult::replaced);
+    EXPECT_EQ(audit::write_back(*opened, name, audited), host::ReplaceResult::replaced);
   }
   const std::string path = dir + "/" + name;
-  const std::optional<checker::WalkOutcome>& outcome = audited.outcome;
+  const std::optional<audit::WalkOutcome>& outcome = audited.outcome;
   return Audited{report.events, observer.terms, outcome ? outcome->end : WalkEnd::records_done,
                  outcome ? outcome->repairs : -1, testsupport::read_file(path)};
 }
@@ -220,28 +220,28 @@ Audited audit(const std::string& dir, const std::string& name) {
 TEST_F(WalkApi, TwoAuditsOnTwoThreadsAtOnceGiveWhatEachGivesAlone) {
   // Two damaged files whose walks share nothing but the prime table: each
   // has removals and insertions all along its sequence.
-  Records a = checkertest::stored_records(276, 60);
+  Records a = audittest::stored_records(276, 60);
   a[36].clear();
   a[47].push_back(ordinary(47, 7));
   a[51].insert(a[51].begin(), ordinary(51, 65521));
-  Records b = checkertest::stored_records(138, 150);
+  Records b = audittest::stored_records(138, 150);
   for (auto& [term, list] : b) {
     if (term % 7 == 0) list.clear();
     if (term % 11 == 0) list.push_back(ordinary(term, 65521));
   }
-  const std::string damaged_a = checkertest::file_bytes(a);
-  const std::string damaged_b = checkertest::file_bytes(b);
+  const std::string damaged_a = audittest::file_bytes(a);
+  const std::string damaged_b = audittest::file_bytes(b);
 
-  checkertest::Workdir dir;
+  audittest::Workdir dir;
   dir.put("276.alq", damaged_a);
   dir.put("138.alq", damaged_b);
   const Audited alone_a = audit(dir.path(), "276.alq");
   const Audited alone_b = audit(dir.path(), "138.alq");
   // The runs alone did real work, so that equal results below mean something.
   EXPECT_EQ(alone_a.repairs, 4);
-  Records repaired = checkertest::stored_records(276, 60);
+  Records repaired = audittest::stored_records(276, 60);
   repaired[36].push_back(ordinary(36, 15913));
-  EXPECT_EQ(alone_a.bytes, checkertest::file_bytes(repaired));
+  EXPECT_EQ(alone_a.bytes, audittest::file_bytes(repaired));
   EXPECT_EQ(alone_b.end, WalkEnd::records_done);
   EXPECT_GT(alone_b.repairs, 0);
   EXPECT_GT(alone_b.terms.size(), 100u);

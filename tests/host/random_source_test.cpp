@@ -7,7 +7,7 @@
 
 namespace {
 
-using factoring_test::ScriptedRandom;
+using testsupport::ScriptedRandom;
 
 TEST(RandomSource, IsThePortableExampleGeneratorFromSeedOne) {
   // The first values of the C standard's example generator with next = 1, as

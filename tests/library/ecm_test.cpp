@@ -20,9 +20,9 @@
 
 namespace {
 
-using factoring_test::capture_stdout;
-using factoring_test::Entries;
-using factoring_test::show;
+using testsupport::capture_stdout;
+using testsupport::Entries;
+using testsupport::show;
 using testsupport::Exact;
 using testsupport::from_mpz;
 using testsupport::to_mpz;
@@ -448,8 +448,8 @@ Outcome factor(const mpz_class& n, arith::FactorWatch watch = {}) {
   };
   Exact nn = Exact::of(n, 50 - testsupport::limbs_of(n) - 1);
   r.out = capture_stdout([&] { r.end = arith::factor_completely(nn, watch, p, alfa, &q); });
-  EXPECT_EQ(show(factoring_test::entries_of(p, alfa, 0, 2)), " 17^9 19^9") << "entries before *q";
-  r.entries = factoring_test::entries_of(p, alfa, 2, q);
+  EXPECT_EQ(show(testsupport::entries_of(p, alfa, 0, 2)), " 17^9 19^9") << "entries before *q";
+  r.entries = testsupport::entries_of(p, alfa, 2, q);
   r.nn = to_mpz(nn);
   return r;
 }

@@ -113,7 +113,7 @@ TEST(FactorList, ReduceBuildsTheListAndSumdivMatchesSigma) {
     const mpz_class expect = sigma_of(fs) - n0;
     EXPECT_EQ(to_mpz(s), expect) << "n = " << n0;
     EXPECT_TRUE(normal(s));
-    // The checker replaces the term by the next one in place.
+    // The audit replaces the term by the next one in place.
     from_mpz(n0, n);
     arith::sumdiv(n, list.p.get(), list.alfa.get(), &list.q, n);
     EXPECT_EQ(to_mpz(n), expect) << "n = " << n0 << ", s = n";

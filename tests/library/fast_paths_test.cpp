@@ -112,7 +112,7 @@ TEST(FastPowers, SmallBaseProductJustBelowTheModulus) {
 }
 
 TEST(FastPowers, FermatResiduesOfKnownPrimesAndComposites) {
-  // Mersenne primes pass the checker's test with base 101; their neighbours
+  // Mersenne primes pass the audit's test with base 101; their neighbours
   // of the same size do not.
   for (int p : {61, 89, 107, 127, 521, 607}) {
     const mpz_class m = (mpz_class(1) << p) - 1;

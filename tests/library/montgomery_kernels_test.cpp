@@ -165,7 +165,7 @@ std::vector<arith::word> power(const Exact& a, const Exact& q, const Exact& n, b
 TEST(MontgomeryKernels, PowersThroughEitherKernelSetAreTheSame) {
   if (!arith::detail::mulx_adx_supported()) GTEST_SKIP() << "no MULX/ADX here: the portable kernels only";
   EXPECT_TRUE(arith::detail::use_mulx_kernels) << "the processor has MULX/ADX, but the powers do not use them";
-  // Every modulus length, the checker's base 101 (products by a digit
+  // Every modulus length, the audit's base 101 (products by a digit
   // between the squares) and a general base (the window of odd powers),
   // exponents n - 1 and random ones.
   Random rnd;

@@ -14,11 +14,11 @@
 
 namespace {
 
-using factoring_test::capture_stdout;
-using factoring_test::Entries;
-using factoring_test::kNoKey;
-using factoring_test::ScriptedKeys;
-using factoring_test::show;
+using testsupport::capture_stdout;
+using testsupport::Entries;
+using testsupport::kNoKey;
+using testsupport::ScriptedKeys;
+using testsupport::show;
 using testsupport::to_mpz;
 
 // One progress line: the header's logarithm text and the iteration count.
@@ -85,7 +85,7 @@ RhoRun rho(const mpz_class& n, std::vector<int> keys = {}, int before = 0) {
     EXPECT_EQ(to_mpz(p[i]), 1000 + i);
     EXPECT_EQ(alfa[i], 7);
   }
-  r.entries = factoring_test::entries_of(p, alfa, before, q);
+  r.entries = testsupport::entries_of(p, alfa, before, q);
   r.nn = to_mpz(nn);
   r.unfactored = to_mpz(unfactored);
   EXPECT_TRUE(testsupport::normal(nn) && testsupport::normal(unfactored));
@@ -213,7 +213,7 @@ TEST(PollardRho, SplitsProductsOfTwoOrThreeMediumPrimes) {
     mpz_class n = 1;
     std::vector<mpz_class> primes;
     while (static_cast<int>(primes.size()) < count) {
-      mpz_class prime = factoring_test::random_prime(rng, 17 + static_cast<int>(rng.below(24)));
+      mpz_class prime = testsupport::random_prime(rng, 17 + static_cast<int>(rng.below(24)));
       if (std::find(primes.begin(), primes.end(), prime) != primes.end()) continue;
       primes.push_back(prime);
       n *= prime;

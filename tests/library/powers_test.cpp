@@ -54,7 +54,7 @@ TEST(Powers, ModularPowerMatchesGmp) {
 
 TEST(Powers, ModularPowerSmallCases) {
   // Exponent zero gives 1 unreduced, whatever the modulus; modulus 1 gives 0
-  // otherwise. Fermat residues of 101 as the checker uses them.
+  // otherwise. Fermat residues of 101 as the audit uses them.
   struct Case { unsigned a, q, n, expect; };
   const Case cases[] = {{0, 0, 1, 1},  {7, 0, 1, 1},   {5, 0, 3, 1},        {7, 3, 1, 0},
                         {10, 3, 7, 6}, {17, 3, 7, 6},  {101, 65536, 65537, 1},

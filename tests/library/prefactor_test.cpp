@@ -11,16 +11,16 @@
 
 namespace {
 
-using factoring_test::capture_stdout;
-using factoring_test::Entries;
-using factoring_test::lines_only;
-using factoring_test::show;
+using testsupport::capture_stdout;
+using testsupport::Entries;
+using testsupport::lines_only;
+using testsupport::show;
 using testsupport::Exact;
 using testsupport::to_mpz;
 
 class PreFactor : public ::testing::Test {
  protected:
-  void SetUp() override { factoring_test::fill_prime_table(); }
+  void SetUp() override { testsupport::fill_prime_table(); }
 
   struct Result {
     Entries entries;
@@ -39,11 +39,11 @@ class PreFactor : public ::testing::Test {
     EXPECT_EQ(to_mpz(nn), n) << "nn is unchanged";
     EXPECT_EQ(to_mpz(unfactored), 1);
     EXPECT_TRUE(testsupport::normal(unfactored));
-    r.entries = factoring_test::entries_of(p, alfa, 0, q);
+    r.entries = testsupport::entries_of(p, alfa, 0, q);
     return r;
   }
 
-  factoring_test::ScriptedKeys keys_;
+  testsupport::ScriptedKeys keys_;
 };
 
 TEST_F(PreFactor, EdgesOfTheTablePass) {
@@ -62,11 +62,11 @@ TEST_F(PreFactor, EdgesOfTheTablePass) {
   };
   for (const Case& c : cases) {
     // The table decides all of these: no probable-prime test, so no draw.
-    factoring_test::ScriptedRandom draws({0});
+    testsupport::ScriptedRandom draws({0});
     Result r = factor(c.n);
     EXPECT_EQ(r.entries, c.entries) << c.n.get_str() << ":" << show(r.entries);
     EXPECT_EQ(r.out, "") << c.n.get_str();
-    EXPECT_EQ(factoring_test::ScriptedRandom::calls(), 0) << c.n.get_str();
+    EXPECT_EQ(testsupport::ScriptedRandom::calls(), 0) << c.n.get_str();
   }
 }
 
@@ -103,7 +103,7 @@ TEST_F(PreFactor, FactorsProductsOfSmallAndMediumPrimesCompletely) {
     // would run far beyond any test's patience.
     std::vector<mpz_class> medium;
     while (static_cast<int>(medium.size()) < 2 + round % 2) {
-      mpz_class prime = factoring_test::random_prime(rng, 17 + static_cast<int>(rng.below(24)));
+      mpz_class prime = testsupport::random_prime(rng, 17 + static_cast<int>(rng.below(24)));
       if (std::find(medium.begin(), medium.end(), prime) == medium.end()) medium.push_back(prime);
     }
     for (const mpz_class& prime : medium) n *= prime;

@@ -10,7 +10,7 @@
 
 namespace {
 
-using factoring_test::ScriptedRandom;
+using testsupport::ScriptedRandom;
 using testsupport::Exact;
 
 bool gmp_says_prime(const mpz_class& n) { return mpz_probab_prime_p(n.get_mpz_t(), 40) > 0; }

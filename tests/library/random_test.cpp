@@ -8,7 +8,7 @@
 
 namespace {
 
-using factoring_test::ScriptedRandom;
+using testsupport::ScriptedRandom;
 using testsupport::Exact;
 using testsupport::to_mpz;
 

@@ -18,11 +18,11 @@ namespace robust {
 // The prime table the build made beside the program.
 const std::string& prime_table();
 
-// The working directory of checkertest::Workdir, with the prime table in
+// The working directory of audittest::Workdir, with the prime table in
 // it so that the program finds it at once and reads no other directory for
 // it, and root/outside beside it: a directory the program has no business
 // with.
-class Workspace : public checkertest::Workdir {
+class Workspace : public audittest::Workdir {
  public:
   Workspace();
   const std::string& work() const { return path(); }

@@ -14,14 +14,14 @@
 
 namespace {
 
-using checkertest::extended;
-using checkertest::file_bytes;
-using checkertest::header;
-using checkertest::ordinary;
-using checkertest::Records;
-using checkertest::Words;
-using checkertest::word_bytes;
-using checkertest::Workdir;
+using audittest::extended;
+using audittest::file_bytes;
+using audittest::header;
+using audittest::ordinary;
+using audittest::Records;
+using audittest::Words;
+using audittest::word_bytes;
+using audittest::Workdir;
 using testsupport::RunResult;
 
 mpz_class next_prime(const mpz_class& from) {
@@ -36,7 +36,7 @@ const mpz_class kStart = 276;
 constexpr int kTerms = 60;
 
 const Records& clean_276() {
-  static const Records records = checkertest::stored_records(kStart, kTerms);
+  static const Records records = audittest::stored_records(kStart, kTerms);
   return records;
 }
 
@@ -55,7 +55,7 @@ void as_is(Records&) {}
 
 TEST(Walk, FactorsOfThe276Sequence) {
   // The preconditions that the cases below are built on, from GMP.
-  const std::vector<mpz_class> terms = checkertest::aliquot_terms(kStart, kTerms);
+  const std::vector<mpz_class> terms = audittest::aliquot_terms(kStart, kTerms);
   ASSERT_EQ(terms.size(), static_cast<std::size_t>(kTerms));
   ASSERT_EQ(terms[36], mpz_class(4) * 7 * 3301 * 15913);
   ASSERT_EQ(terms[47], mpz_class(4) * 7 * 263 * 3677101);
@@ -260,7 +260,7 @@ TEST(Walk, ConstructedStartNumbers) {
   const mpz_class below = (mpz_class(1) << 765) * 3 * 5 * 7 * 11 * 13;
   const mpz_class two780 = mpz_class(1) << 780;
   ASSERT_LT(below, two780);
-  ASSERT_GE(checkertest::sigma_minus_n(below), two780);
+  ASSERT_GE(audittest::sigma_minus_n(below), two780);
   const std::string b = below.get_str(), t = two780.get_str();
 
   // The product of the first 100 primes, 2 to 541: a factor list of 100
@@ -341,10 +341,10 @@ TEST(Walk, ConstructedStartNumbers) {
 // wrong sequence's primes inserted, and the next run found it clean.
 TEST(Walk, CompositeRecordsAreRemovedAndTheirPrimesFound) {
   const mpz_class start = 42311966;
-  const std::vector<mpz_class> terms = checkertest::aliquot_terms(start, 37);
+  const std::vector<mpz_class> terms = audittest::aliquot_terms(start, 37);
   ASSERT_EQ(terms[0], mpz_class(2) * 257 * 263 * 313);
   ASSERT_EQ(terms[24], mpz_class(4) * 3 * 7 * 409 * 111031);
-  const Records clean = checkertest::stored_records(start, 37);
+  const Records clean = audittest::stored_records(start, 37);
   ASSERT_EQ(clean.at(0), (std::vector<Words>{ordinary(0, 257), ordinary(0, 263)}));
   ASSERT_EQ(clean.at(24), std::vector<Words>{ordinary(24, 409)});
   ASSERT_EQ(clean.rbegin()->first, 36);
@@ -460,7 +460,7 @@ TEST(Walk, CompositesThatPassWeakerTestsAreRemoved) {
 TEST(Walk, RecordsOfTerm4096CarryIndex0) {
   // A perfect number is its own next term, so its sequence never ends.
   const mpz_class perfect = 33550336;  // 2^12 * 8191
-  ASSERT_EQ(checkertest::sigma_minus_n(perfect), perfect);
+  ASSERT_EQ(audittest::sigma_minus_n(perfect), perfect);
   Workdir dir;
   const Words kept = [] {
     Words w = ordinary(0, 8191);

@@ -17,8 +17,8 @@
 
 namespace {
 
-using checkertest::file_bytes;
-using checkertest::Workdir;
+using audittest::file_bytes;
+using audittest::Workdir;
 using testsupport::RunResult;
 
 const std::string kRepaired265367("\x01\x00\x07\x01\x01\x00\xF1\x03", 8);

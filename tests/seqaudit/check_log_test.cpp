@@ -15,7 +15,7 @@
 
 namespace {
 
-using checkertest::Workdir;
+using audittest::Workdir;
 using testsupport::RunResult;
 
 // The writes made to one file while it is watched: each write is one

@@ -15,7 +15,7 @@
 
 namespace {
 
-using checkertest::Workdir;
+using audittest::Workdir;
 using testsupport::RunResult;
 
 const std::string kRepaired265367("\x01\x00\x07\x01\x01\x00\xF1\x03", 8);

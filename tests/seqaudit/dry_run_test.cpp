@@ -13,7 +13,7 @@
 
 namespace {
 
-using checkertest::Workdir;
+using audittest::Workdir;
 using testsupport::RunResult;
 
 // Every entry of the directory with its bytes, permissions and times, and

@@ -17,9 +17,9 @@
 
 namespace {
 
-using checkertest::Records;
-using checkertest::Workdir;
-using checkertest::Words;
+using audittest::Records;
+using audittest::Workdir;
+using audittest::Words;
 using testsupport::RunResult;
 
 // The files of one directory, by name.
@@ -29,11 +29,11 @@ using Files = std::map<std::string, std::string>;
 // gives up on, and names the audit skips or treats with care.
 Files collection() {
   Files files;
-  for (const auto& [start, records] : checkertest::real_sequences()) files[start + ".alq"] = checkertest::file_bytes(records);
+  for (const auto& [start, records] : audittest::real_sequences()) files[start + ".alq"] = audittest::file_bytes(records);
   auto damaged = [&](const std::string& start, auto change) {
-    Records r = checkertest::real_sequences().at(start);
+    Records r = audittest::real_sequences().at(start);
     change(r);
-    files[start + ".alq"] = checkertest::file_bytes(r);
+    files[start + ".alq"] = audittest::file_bytes(r);
   };
   // A record removed, one stored twice, one that divides nothing, a small
   // prime stored, a record tagged for another term, a record above 2^16 left
@@ -41,12 +41,12 @@ Files collection() {
   // a record of the product of two primes (the composite's value is quoted).
   damaged("2010", [](Records& r) { r.at(40).clear(); });
   damaged("2040", [](Records& r) { r.at(21).push_back(r.at(21).front()); });
-  damaged("2046", [](Records& r) { r.at(37).insert(r.at(37).begin(), checkertest::ordinary(37, 65521)); });
-  damaged("2058", [](Records& r) { r.at(16).push_back(checkertest::ordinary(16, 2)); });
-  damaged("2082", [](Records& r) { r.at(30).push_back(checkertest::ordinary(7, 263)); });
+  damaged("2046", [](Records& r) { r.at(37).insert(r.at(37).begin(), audittest::ordinary(37, 65521)); });
+  damaged("2058", [](Records& r) { r.at(16).push_back(audittest::ordinary(16, 2)); });
+  damaged("2082", [](Records& r) { r.at(30).push_back(audittest::ordinary(7, 263)); });
   damaged("2094", [](Records& r) { r.at(65).clear(); });
   damaged("2012", [](Records& r) { r[0].insert(r[0].begin(), Words{0, 0}); });
-  damaged("2088", [](Records& r) { r.at(25) = {checkertest::ordinary(25, 349 * 2707)}; });
+  damaged("2088", [](Records& r) { r.at(25) = {audittest::ordinary(25, 349 * 2707)}; });
   files.at("2030.alq") += '\x07';  // an odd last byte
   files["0276.alq"] = "";
   files["265367.ALQ"] = "";

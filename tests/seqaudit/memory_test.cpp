@@ -17,7 +17,7 @@
 
 namespace {
 
-using checkertest::Workdir;
+using audittest::Workdir;
 using testsupport::RunResult;
 
 using testsupport::kSanitized;

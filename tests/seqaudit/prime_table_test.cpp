@@ -12,7 +12,7 @@
 
 namespace {
 
-using checkertest::Workdir;
+using audittest::Workdir;
 using testsupport::RunResult;
 
 // The 6542 primes below 65536 from GMP, as file bytes.
@@ -36,7 +36,7 @@ std::string damaged_word(int index, unsigned value) {
 }
 
 TEST(PrimeTable, GmpAgreesWithTheBuiltTable) {
-  EXPECT_EQ(checkertest::prime_table_bytes(), gmp_table(arith::kPrimeCount));
+  EXPECT_EQ(audittest::prime_table_bytes(), gmp_table(arith::kPrimeCount));
 }
 
 struct Placement {

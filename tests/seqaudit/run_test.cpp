@@ -17,8 +17,8 @@
 
 namespace {
 
-using checkertest::Records;
-using checkertest::Workdir;
+using audittest::Records;
+using audittest::Workdir;
 
 using Files = std::map<std::string, std::string>;
 
@@ -34,9 +34,9 @@ Files files_in(const std::string& dir) {
 void fill(const std::string& dir, const std::map<std::string, void (*)(Records&)>& damaged) {
   std::filesystem::create_directory(dir);
   for (const auto& [start, damage] : damaged) {
-    Records r = checkertest::real_sequences().at(start);
+    Records r = audittest::real_sequences().at(start);
     damage(r);
-    testsupport::write_file(dir + "/" + start + ".alq", checkertest::file_bytes(r));
+    testsupport::write_file(dir + "/" + start + ".alq", audittest::file_bytes(r));
   }
   testsupport::write_file(dir + "/265367.alq", "");
 }
@@ -45,10 +45,10 @@ TEST(Run, TwoAtOnceInOneProcessWriteWhatEachWritesAlone) {
   Workdir dir;
   fill(dir / "a", {{"2010", [](Records& r) { r.at(40).clear(); }},
                    {"2040", [](Records& r) { r.at(21).push_back(r.at(21).front()); }},
-                   {"2046", [](Records& r) { r.at(37).insert(r.at(37).begin(), checkertest::ordinary(37, 65521)); }}});
-  fill(dir / "b", {{"2058", [](Records& r) { r.at(16).push_back(checkertest::ordinary(16, 2)); }},
-                   {"2082", [](Records& r) { r.at(30).push_back(checkertest::ordinary(7, 263)); }},
-                   {"2088", [](Records& r) { r.at(25) = {checkertest::ordinary(25, 349 * 2707)}; }}});
+                   {"2046", [](Records& r) { r.at(37).insert(r.at(37).begin(), audittest::ordinary(37, 65521)); }}});
+  fill(dir / "b", {{"2058", [](Records& r) { r.at(16).push_back(audittest::ordinary(16, 2)); }},
+                   {"2082", [](Records& r) { r.at(30).push_back(audittest::ordinary(7, 263)); }},
+                   {"2088", [](Records& r) { r.at(25) = {audittest::ordinary(25, 349 * 2707)}; }}});
   std::filesystem::copy(dir / "a", dir / "alone-a");
   std::filesystem::copy(dir / "b", dir / "alone-b");
   std::filesystem::create_directory(dir / "elsewhere");
@@ -60,13 +60,13 @@ TEST(Run, TwoAtOnceInOneProcessWriteWhatEachWritesAlone) {
 
   const testsupport::RunResult r = testsupport::run_in_child([&] {
     if (::chdir((dir / "elsewhere").c_str()) != 0) return;
-    checker::RunOptions one;
+    seqaudit::RunOptions one;
     one.dirs = {dir / "a"};
-    checker::RunOptions jobs;
+    seqaudit::RunOptions jobs;
     jobs.jobs = 3;
     jobs.dirs = {dir / "b"};
-    checker::Run first(one);
-    checker::Run second(jobs);
+    seqaudit::Run first(one);
+    seqaudit::Run second(jobs);
     int status_first = -1;
     int status_second = -1;
     std::thread a([&] { status_first = first.run(); });

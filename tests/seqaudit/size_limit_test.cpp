@@ -14,8 +14,8 @@
 
 namespace {
 
-using checkertest::Records;
-using checkertest::Workdir;
+using audittest::Records;
+using audittest::Workdir;
 using testsupport::RunResult;
 
 RunResult run_with(const Workdir& dir, const std::vector<std::string>& args) {
@@ -38,7 +38,7 @@ std::string filler(std::size_t bytes) {
 }
 
 TEST(SizeLimit, EveryRecordStoredManyTimesOverIsReducedToOne) {
-  const Records& clean = checkertest::real_sequences().at("2040");
+  const Records& clean = audittest::real_sequences().at("2040");
   Records repeated;
   std::size_t records = 0;
   for (const auto& [term, list] : clean)
@@ -47,7 +47,7 @@ TEST(SizeLimit, EveryRecordStoredManyTimesOverIsReducedToOne) {
         repeated[term].push_back(r);
         records += copy == 0;
       }
-  const std::string bytes = checkertest::file_bytes(repeated);
+  const std::string bytes = audittest::file_bytes(repeated);
   ASSERT_GE(bytes.size(), 200000u);
 
   Workdir dir;
@@ -61,7 +61,7 @@ TEST(SizeLimit, EveryRecordStoredManyTimesOverIsReducedToOne) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(count_of(r.out, " Doubly represented factor removed\n"), 399 * records);
   EXPECT_EQ(count_of(dir.get("checklog.txt"), " Doubly represented factor ("), 399 * records);
-  EXPECT_EQ(dir.get("2040.alq"), checkertest::file_bytes(clean));
+  EXPECT_EQ(dir.get("2040.alq"), audittest::file_bytes(clean));
 }
 
 TEST(SizeLimit, MissingSmallPrimesAreInsertedIntoALongFile) {
@@ -69,11 +69,11 @@ TEST(SizeLimit, MissingSmallPrimesAreInsertedIntoALongFile) {
   // stored a thousand times: the long file is repaired as the short one
   // with each record once, and its check log is that file's, but for the
   // copies removed.
-  const Records& clean = checkertest::real_sequences().at("2040");
+  const Records& clean = audittest::real_sequences().at("2040");
   Records sparse, damaged;
   std::size_t left_out = 0, kept = 0;
   for (const auto& [term, list] : clean) {
-    for (const checkertest::Words& r : list) {
+    for (const audittest::Words& r : list) {
       if (r.size() == 2) {
         ++left_out;
         continue;
@@ -84,11 +84,11 @@ TEST(SizeLimit, MissingSmallPrimesAreInsertedIntoALongFile) {
     }
   }
   ASSERT_GT(left_out, 20u);
-  const std::string bytes = checkertest::file_bytes(damaged);
+  const std::string bytes = audittest::file_bytes(damaged);
   ASSERT_GE(bytes.size(), 200000u);
 
   Workdir short_file;
-  short_file.put("2040.alq", checkertest::file_bytes(sparse));
+  short_file.put("2040.alq", audittest::file_bytes(sparse));
   ASSERT_EQ(short_file.run().status, 0);
   const std::string short_log = short_file.get("checklog.txt");
   ASSERT_GE(count_of(short_log, " Factor inserted: "), left_out);
@@ -135,7 +135,7 @@ TEST(SizeLimit, TheFileThatEndsTheRunIsNamedWithTheOptionThatAuditsIt) {
 }
 
 TEST(SizeLimit, TheCapThatProtectsMemory) {
-  const std::size_t cap = checker::kNoSizeLimitBytes;
+  const std::size_t cap = audit::kNoSizeLimitBytes;
   Workdir dir;
   dir.put("7.alq", filler(cap - 1));
   dir.put("8.alq", "");

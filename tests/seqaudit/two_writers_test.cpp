@@ -21,7 +21,7 @@
 
 namespace {
 
-using checkertest::Workdir;
+using audittest::Workdir;
 using testsupport::RunResult;
 
 const std::string kTarget = "265367.alq";
@@ -112,8 +112,8 @@ TEST(TwoWriters, NoWriterOverwritesWhatTheOtherWroteAfterItRead) {
       Workdir dir;
       // Clean sequences around the one to repair, so that under -j files
       // are read and walked ahead of it and after it.
-      for (const auto& [start, records] : checkertest::real_sequences())
-        dir.put(start + ".alq", checkertest::file_bytes(records));
+      for (const auto& [start, records] : audittest::real_sequences())
+        dir.put(start + ".alq", audittest::file_bytes(records));
       dir.put(kTarget, "");
       dir.put("7.alq", "");
       const std::string path = dir / kTarget;

@@ -334,17 +334,17 @@ TEST_F(Seqgen, ASequenceEndsAtATermSeenBefore) {
 
 TEST_F(Seqgen, SharedSequences2000To2100MatchAndAuditClean) {
   const std::string text = read_file(std::string(SEQAUDIT_SOURCE_DIR) + "/tests/support/data/aliquot-2000-2100.json");
-  const factoring_test::Json data = factoring_test::JsonReader(text).document();
+  const testsupport::Json data = testsupport::JsonReader(text).document();
   std::map<std::string, std::string> files;
   std::vector<std::string> audit_lines;
-  const factoring_test::Json& sequences = data["sequences"];
+  const testsupport::Json& sequences = data["sequences"];
   for (std::size_t i = 0; i < sequences.keys.size(); ++i) {
     const std::string& start = sequences.keys[i];
-    const factoring_test::Json& entry = sequences.values[i];
+    const testsupport::Json& entry = sequences.values[i];
     Sequence s;
-    for (const factoring_test::Json& term : entry["terms"].items) {
+    for (const testsupport::Json& term : entry["terms"].items) {
       Factorisation f;
-      for (const factoring_test::Json& pe : term["factors"].items) {
+      for (const testsupport::Json& pe : term["factors"].items) {
         f.emplace_back(mpz_class(pe[0].text), std::stoi(pe[1].text));
       }
       ASSERT_EQ(value_of(f), mpz_class(term["n"].text)) << start;
@@ -809,7 +809,7 @@ TEST_F(Seqgen, NoSizeLimitReadsFilesOf64000BytesOrMore) {
   EXPECT_FALSE(testsupport::file_exists(dir_ / "checklog.txt"));
 
   // The cap that protects memory holds with the option too.
-  ASSERT_EQ(::truncate((dir_ / file).c_str(), static_cast<off_t>(checker::kNoSizeLimitBytes)), 0);
+  ASSERT_EQ(::truncate((dir_ / file).c_str(), static_cast<off_t>(audit::kNoSizeLimitBytes)), 0);
   r = refused_seqgen({"--no-size-limit", "--extend", file, "4096"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, file + " is too large for seqaudit; it is not extended\n");

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace factoring_test {
+namespace testsupport {
 
 struct Json {
   enum class Kind { null, boolean, number, string, array, object } kind = Kind::null;
@@ -133,4 +133,4 @@ class JsonReader {
   std::size_t at_ = 0;
 };
 
-}  // namespace factoring_test
+}  // namespace testsupport

@@ -7,7 +7,7 @@
 
 #include "support/json_reader.h"
 
-namespace checkertest {
+namespace audittest {
 
 std::vector<PrimePower> factorize(const mpz_class& n) {
   std::vector<PrimePower> result;
@@ -104,13 +104,13 @@ const std::map<std::string, Records>& real_sequences() {
     std::map<std::string, Records> all;
     const std::string text =
         testsupport::read_file(std::string(SEQAUDIT_SOURCE_DIR) + "/tests/support/data/aliquot-2000-2100.json");
-    const factoring_test::Json data = factoring_test::JsonReader(text).document();
-    const factoring_test::Json& sequences = data["sequences"];
+    const testsupport::Json data = testsupport::JsonReader(text).document();
+    const testsupport::Json& sequences = data["sequences"];
     for (std::size_t i = 0; i < sequences.keys.size(); ++i) {
       Records& records = all[sequences.keys[i]];
       int t = 0;
-      for (const factoring_test::Json& term : sequences.values[i]["terms"].items) {
-        const std::vector<factoring_test::Json>& fs = term["factors"].items;
+      for (const testsupport::Json& term : sequences.values[i]["terms"].items) {
+        const std::vector<testsupport::Json>& fs = term["factors"].items;
         for (std::size_t k = 0; k < fs.size(); ++k) {
           const mpz_class prime(fs[k][0].text);
           if (prime < 257 || (k + 1 == fs.size() && fs[k][1].text == "1")) continue;
@@ -159,4 +159,4 @@ testsupport::RunResult Workdir::run_program(const std::string& program, testsupp
   return testsupport::run(program, options);
 }
 
-}  // namespace checkertest
+}  // namespace audittest

@@ -1,4 +1,4 @@
-// Test helpers for the checker: aliquot sequences and their factorisations
+// Test helpers for the audit: aliquot sequences and their factorisations
 // computed with GMP, sequence files encoded by the tests' own writer, and a
 // working directory in which the built program runs as a user runs it.
 #pragma once
@@ -14,7 +14,7 @@
 #include "support/factorisation.h"
 #include "support/process.h"
 
-namespace checkertest {
+namespace audittest {
 
 using Words = std::vector<std::uint16_t>;
 
@@ -86,4 +86,4 @@ class Workdir {
 // The bytes of the built prime table.
 std::string prime_table_bytes();
 
-}  // namespace checkertest
+}  // namespace audittest

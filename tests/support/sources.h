@@ -18,7 +18,7 @@
 #include "host/random_source.h"
 #include "support/numbers.h"
 
-namespace factoring_test {
+namespace testsupport {
 
 // Replaces the 15-bit source with a script for its lifetime. The script
 // runs in a loop from `loop_from` on once its end is reached, so a test can
@@ -171,4 +171,4 @@ inline mpz_class random_prime(testsupport::Random& rng, int bits) {
   }
 }
 
-}  // namespace factoring_test
+}  // namespace testsupport

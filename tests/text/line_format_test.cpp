@@ -370,13 +370,13 @@ TEST(SequenceRecords, RefusedWhereSeqauditCouldNotReadThem) {
     return seq;
   };
   arith::fill_primetable();
-  const std::size_t limit = checker::audit_size_limit(false);
+  const std::size_t limit = audit::audit_size_limit(false);
   text::SequenceRecords made;
   EXPECT_EQ(text::sequence_records(with_records(15999, 1), limit, made), "");
   EXPECT_EQ(made.image.size(), 31998u);
   EXPECT_EQ(text::sequence_records(with_records(16000, 1), limit, made),
             "the records take 64000 bytes, and seqaudit reads files below 64000 (more with --no-size-limit)");
-  EXPECT_EQ(text::sequence_records(with_records(16000, 1), checker::audit_size_limit(true), made), "");
+  EXPECT_EQ(text::sequence_records(with_records(16000, 1), audit::audit_size_limit(true), made), "");
 
   // A record 4096 terms after the one before it carries that one's tag.
   EXPECT_EQ(text::sequence_records(with_records(4097, 4096), limit, made), "");

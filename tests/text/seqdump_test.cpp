@@ -594,14 +594,14 @@ TEST(Seqdump, RealSequencesGoRoundAndEachRowSaysWhereItStands) {
   std::filesystem::create_directory(dir / "seq");
   std::filesystem::create_directory(dir / "copy");
   std::vector<std::string> texts = {"-C", "copy"};
-  for (const auto& [start, records] : checkertest::real_sequences()) {
-    dir.put("seq/" + start + ".alq", checkertest::file_bytes(records));
+  for (const auto& [start, records] : audittest::real_sequences()) {
+    dir.put("seq/" + start + ".alq", audittest::file_bytes(records));
     const RunResult r = dir.run("seqdump", {"-o", start + ".elf", "seq/" + start + ".alq"});
     ASSERT_EQ(r.status, 0) << start << r.err;
     texts.push_back(start + ".elf");
   }
   ASSERT_EQ(dir.run("seqload", texts).status, 0);
-  for (const auto& [start, records] : checkertest::real_sequences())
+  for (const auto& [start, records] : audittest::real_sequences())
     EXPECT_EQ(read_file(dir / ("copy/" + start + ".alq")), read_file(dir / ("seq/" + start + ".alq"))) << start;
 
   const std::string json = read_file(std::string(SEQAUDIT_SOURCE_DIR) + "/tests/support/data/aliquot-2000-2100.json");
@@ -629,7 +629,7 @@ TEST(Seqdump, RealSequencesGoRoundAndEachRowSaysWhereItStands) {
 
   // The JSON form reads back as the same rows, field for field.
   const RunResult j = dir.run("seqdump", {"--summary", "--json", "seq"});
-  const factoring_test::Json table = factoring_test::JsonReader(j.out).document();
+  const testsupport::Json table = testsupport::JsonReader(j.out).document();
   ASSERT_EQ(table.items.size(), rows.size());
   for (std::size_t k = 0; k < rows.size(); ++k) {
     const std::vector<std::string> columns = [&] {
@@ -639,7 +639,7 @@ TEST(Seqdump, RealSequencesGoRoundAndEachRowSaysWhereItStands) {
       return c;
     }();
     ASSERT_EQ(columns.size(), 8u) << rows[k];
-    const factoring_test::Json& row = table.items[k];
+    const testsupport::Json& row = table.items[k];
     EXPECT_EQ(row.keys[0], "start");
     const char* names[] = {"start", "index", "digits", "factors", "guide", "class"};
     for (std::size_t c = 0; c < 6; ++c) EXPECT_EQ(row[names[c]].text, columns[c]) << rows[k];

@@ -15,7 +15,10 @@
 #include "host/file_status.h"
 #include "seqaudit/run_end.h"
 
-namespace checker {
+namespace seqaudit {
+
+using audit::audit_in_memory;
+using audit::FileAudit;
 
 namespace {
 
@@ -212,4 +215,4 @@ void audit_in_order(const std::vector<PoolFile>& files, unsigned jobs, std::size
   OrderedAudits(files, limit, budget, commit).run(jobs);
 }
 
-}  // namespace checker
+}  // namespace seqaudit

@@ -27,7 +27,7 @@
 #include "seqaudit/memory_budget.h"
 #include "seqaudit/report_hand_over.h"
 
-namespace checker {
+namespace seqaudit {
 
 // A file to audit: the directory it is in, and its name there.
 struct PoolFile {
@@ -55,4 +55,4 @@ struct AuditAhead {
 void audit_in_order(const std::vector<PoolFile>& files, unsigned jobs, std::size_t limit, MemoryBudget& budget,
                     const std::function<void(std::size_t, AuditAhead*)>& commit);
 
-}  // namespace checker
+}  // namespace seqaudit

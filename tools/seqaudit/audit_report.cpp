@@ -7,7 +7,12 @@
 #include "audit/start_number.h"
 #include "seqaudit/run_end.h"
 
-namespace checker {
+namespace seqaudit {
+using audit::Finding;
+using audit::base_name;
+using audit::console_text;
+using audit::log_line;
+using audit::printable_name;
 
 AuditReport::AuditReport(std::string file_name, bool terminal, Logs& logs)
     : file_name_(std::move(file_name)), name_(base_name(file_name_)), terminal_(terminal), logs_(logs) {}
@@ -32,4 +37,4 @@ bool AuditReport::shown_and_logged(const Finding& finding) {
 
 void AuditReport::end() { progress_->finish(); }
 
-}  // namespace checker
+}  // namespace seqaudit

@@ -9,7 +9,9 @@
 #include "seqaudit/logs.h"
 #include "seqaudit/progress.h"
 
-namespace checker {
+namespace seqaudit {
+using audit::Finding;
+using audit::Report;
 
 class AuditReport : public Report {
  public:
@@ -36,4 +38,4 @@ class AuditReport : public Report {
   std::optional<Progress> progress_;
 };
 
-}  // namespace checker
+}  // namespace seqaudit

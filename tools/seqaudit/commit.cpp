@@ -8,7 +8,11 @@
 #include "host/file_status.h"
 #include "seqaudit/run_end.h"
 
-namespace checker {
+namespace seqaudit {
+using audit::FileAudit;
+using audit::audit_size_limit;
+using audit::printable_name;
+using audit::too_large_text;
 
 namespace {
 
@@ -63,7 +67,7 @@ Committed commit_audit(const host::Directory& dir, const std::string& file_name,
     }
     return !log_failed;
   };
-  switch (checker::write_back(dir, file_name, audit, show_and_sync)) {
+  switch (audit::write_back(dir, file_name, audit, show_and_sync)) {
     case host::ReplaceResult::replaced:
       return Committed::as_audited;
     case host::ReplaceResult::changed:
@@ -80,4 +84,4 @@ Committed commit_audit(const host::Directory& dir, const std::string& file_name,
   end_at_unwritable(file_name);
 }
 
-}  // namespace checker
+}  // namespace seqaudit

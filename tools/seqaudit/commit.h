@@ -15,7 +15,8 @@
 #include "seqaudit/held_report.h"
 #include "seqaudit/logs.h"
 
-namespace checker {
+namespace seqaudit {
+using audit::FileAudit;
 
 enum class Committed {
   as_audited,  // shown and logged; nothing was to be written, or the repair is in place
@@ -30,4 +31,4 @@ enum class Committed {
 Committed commit_audit(const host::Directory& dir, const std::string& file_name, const FileAudit& audit,
                        HeldReport& held, AuditReport& report, Logs& logs, bool write_back, std::size_t limit);
 
-}  // namespace checker
+}  // namespace seqaudit

@@ -14,7 +14,8 @@
 #include "host/prime_table_file.h"
 #include "host/program.h"
 
-namespace checker {
+namespace seqaudit {
+using audit::sequence_files;
 
 std::size_t open_directories(unsigned jobs) {
   constexpr long kMost = 128;
@@ -78,4 +79,4 @@ std::vector<Listed> list_all(const std::vector<const host::Directory*>& handles,
   return listed;
 }
 
-}  // namespace checker
+}  // namespace seqaudit

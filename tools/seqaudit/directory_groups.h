@@ -10,7 +10,7 @@
 
 #include "host/directory.h"
 
-namespace checker {
+namespace seqaudit {
 
 // Under -j the directories of a group are open together: so many at the
 // most, and no more than half of the descriptors left to the process once
@@ -44,4 +44,4 @@ struct Listed {
 // directories one after the other took a fifth of a run over fifteen.
 std::vector<Listed> list_all(const std::vector<const host::Directory*>& handles, unsigned jobs);
 
-}  // namespace checker
+}  // namespace seqaudit

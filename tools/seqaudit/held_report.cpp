@@ -5,7 +5,8 @@
 #include "seqaudit/logs.h"
 #include "seqaudit/run_end.h"
 
-namespace checker {
+namespace seqaudit {
+using audit::Finding;
 
 namespace {
 
@@ -144,4 +145,4 @@ void HeldReport::show_changed(AuditReport& to) {
   }
 }
 
-}  // namespace checker
+}  // namespace seqaudit

@@ -21,7 +21,10 @@
 #include "seqaudit/memory_budget.h"
 #include "seqaudit/report_hand_over.h"
 
-namespace checker {
+namespace seqaudit {
+using audit::Finding;
+using audit::FindingKind;
+using audit::Report;
 
 class HeldReport : public Report {
  public:
@@ -91,4 +94,4 @@ class HeldReport : public Report {
   ReportHandOver* hand_over_;
 };
 
-}  // namespace checker
+}  // namespace seqaudit

@@ -5,7 +5,8 @@
 #include "audit/sequence_files.h"
 #include "seqaudit/run_end.h"
 
-namespace checker {
+namespace seqaudit {
+using audit::printable_name;
 
 namespace {
 
@@ -64,4 +65,4 @@ void Logs::close() {
   if (!closed) end_at_unwritable(kRunLog);
 }
 
-}  // namespace checker
+}  // namespace seqaudit

@@ -15,7 +15,7 @@
 #include "host/files.h"
 #include "seqaudit/run_end.h"
 
-namespace checker {
+namespace seqaudit {
 
 inline constexpr const char* kCheckLog = "checklog.txt";
 inline constexpr const char* kRunLog = "deb.txt";
@@ -69,4 +69,4 @@ class Logs {
   std::optional<host::OpenLog> run_log_;
 };
 
-}  // namespace checker
+}  // namespace seqaudit

@@ -5,7 +5,7 @@
 
 #include "host/machine_limits.h"
 
-namespace checker {
+namespace seqaudit {
 
 MemoryBudget::MemoryBudget(std::size_t bytes)
     : free_(static_cast<long long>(std::min<std::size_t>(bytes, LLONG_MAX / 2))) {}
@@ -43,4 +43,4 @@ std::size_t default_memory_budget() {
   return memory / 4;
 }
 
-}  // namespace checker
+}  // namespace seqaudit

@@ -10,7 +10,7 @@
 #include <functional>
 #include <mutex>
 
-namespace checker {
+namespace seqaudit {
 
 class MemoryBudget {
  public:
@@ -39,4 +39,4 @@ class MemoryBudget {
 // and no more than a quarter of the address space the process may use.
 std::size_t default_memory_budget();
 
-}  // namespace checker
+}  // namespace seqaudit

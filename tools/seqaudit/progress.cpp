@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace checker {
+namespace seqaudit {
 
 std::string Progress::line() const { return start_ + ":" + std::to_string(shown_); }
 
@@ -40,4 +40,4 @@ void Progress::finish() {
   drawn_ = 0;
 }
 
-}  // namespace checker
+}  // namespace seqaudit

@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-namespace checker {
+namespace seqaudit {
 
 class Progress {
  public:
@@ -36,4 +36,4 @@ class Progress {
   std::size_t drawn_ = 0;  // characters of the live line on the screen; 0 when none is
 };
 
-}  // namespace checker
+}  // namespace seqaudit

@@ -4,7 +4,8 @@
 
 #include "seqaudit/run_end.h"
 
-namespace checker {
+namespace seqaudit {
+using audit::FileAudit;
 
 AuditReport& ReportHandOver::wait_for_report() {
   std::unique_lock<std::mutex> hold(mutex_);
@@ -48,4 +49,4 @@ void ReportHandOver::wake_cancelled() {
   changed_.notify_all();
 }
 
-}  // namespace checker
+}  // namespace seqaudit

@@ -13,7 +13,8 @@
 #include "audit/file_audit.h"
 #include "seqaudit/audit_report.h"
 
-namespace checker {
+namespace seqaudit {
+using audit::FileAudit;
 
 // Thrown out of a walk whose run has ended meanwhile: what it would find is
 // not wanted any more.
@@ -55,4 +56,4 @@ class ReportHandOver {
   const std::atomic<bool>& cancelled_;
 };
 
-}  // namespace checker
+}  // namespace seqaudit

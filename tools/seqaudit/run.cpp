@@ -19,7 +19,13 @@
 #include "seqaudit/directory_groups.h"
 #include "seqaudit/run_end.h"
 
-namespace checker {
+namespace seqaudit {
+using audit::FileAudit;
+using audit::WalkEnd;
+using audit::audit_in_memory;
+using audit::audit_size_limit;
+using audit::printable_name;
+using audit::sequence_files;
 
 // A directory of the run: opened when its turn comes, or under -j when its
 // group is listed, and reached through its handle from then on, so that
@@ -213,4 +219,4 @@ void Run::audit_in_groups(std::vector<Directory>& dirs) {
   }
 }
 
-}  // namespace checker
+}  // namespace seqaudit

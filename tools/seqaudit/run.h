@@ -18,7 +18,8 @@
 #include "seqaudit/memory_budget.h"
 #include "seqaudit/run_options.h"
 
-namespace checker {
+namespace seqaudit {
+using audit::FileAudit;
 
 class Run {
  public:
@@ -65,4 +66,4 @@ class Run {
   std::optional<host::Directory> lock_;
 };
 
-}  // namespace checker
+}  // namespace seqaudit

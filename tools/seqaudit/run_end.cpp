@@ -4,7 +4,8 @@
 
 #include "audit/sequence_files.h"
 
-namespace checker {
+namespace seqaudit {
+using audit::printable_name;
 
 void end_at_unwritable(const std::string& name) {
   std::printf("\nCouldn't write %s\n", printable_name(name).c_str());
@@ -21,4 +22,4 @@ void end_at_unreadable_directory(const std::string& shown) {
   throw RunEnded{};
 }
 
-}  // namespace checker
+}  // namespace seqaudit

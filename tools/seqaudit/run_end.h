@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace checker {
+namespace seqaudit {
 
 // Thrown where a run cannot go on, once what ends it has been said; the run
 // ends with status 1 where it is caught, in the run itself.
@@ -23,4 +23,4 @@ struct RunEnded {};
 // run.
 [[noreturn]] void end_at_unreadable_directory(const std::string& shown);
 
-}  // namespace checker
+}  // namespace seqaudit

@@ -5,7 +5,7 @@
 
 #include "host/command_line.h"
 
-namespace checker {
+namespace seqaudit {
 
 namespace {
 
@@ -74,4 +74,4 @@ std::optional<std::size_t> parse_bytes(const std::string& text) {
   return n << shift;
 }
 
-}  // namespace checker
+}  // namespace seqaudit

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace checker {
+namespace seqaudit {
 
 struct RunOptions {
   unsigned jobs = 1;           // files audited at a time
@@ -32,4 +32,4 @@ RunOptions run_options(int argc, const char* const* argv);
 // or G (in either case) for 2^10, 2^20 or 2^30 of them; at least 1.
 std::optional<std::size_t> parse_bytes(const std::string& text);
 
-}  // namespace checker
+}  // namespace seqaudit

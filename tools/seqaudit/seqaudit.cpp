@@ -12,7 +12,7 @@
 int main(int argc, char** argv) {
   host::start_program("seqaudit");
   arith::set_environment(binding::library_environment());
-  checker::Run run(checker::run_options(argc, argv));
+  seqaudit::Run run(seqaudit::run_options(argc, argv));
   const int status = host::checked_exit_status(run.run());
   // Standard output is the record of the run, so the summary goes to the
   // terminal's standard error only, also when the run ended early.

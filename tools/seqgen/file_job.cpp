@@ -151,7 +151,7 @@ std::optional<FileJob> begin_text(const std::string& path, const std::string& sh
     const text::TermLine& line = k + 1 == seq.lines.size() ? made.last : seq.lines[k];
     text::to_factor_list(line, *list);
     std::vector<arith::uint> records;
-    checker::append_term_records(records, line.index, list->p, list->alfa, list->count);
+    audit::append_term_records(records, line.index, list->p, list->alfa, list->count);
     if (!records.empty()) s.last_with_records = line.index;
     s.earlier.emplace(line.term, generate::EarlierTerm{line.index, std::move(records)});
   }
@@ -199,7 +199,7 @@ std::string ending_text(const generate::Ending& e, long effort) {
              "; the sequence ends before it";
     case generate::EndKind::tag_span:
       return "Terms " + std::to_string(e.from) + " to " + std::to_string(e.term - 1) + " need no record, more than " +
-             std::to_string(checker::kTermTagSpan) +
+             std::to_string(audit::kTermTagSpan) +
              " in a row, which the term tags of the records cannot span; the sequence ends before term " + term;
     case generate::EndKind::file_too_large:
       return "Term " + term + " would make the file too large for seqaudit; the sequence ends before it";
@@ -212,7 +212,7 @@ std::string ending_text(const generate::Ending& e, long effort) {
 std::optional<FileJob> begin_new(const std::string& start, Talk& talk, int& status) {
   status = 1;
   arith::big n;
-  if (!checker::start_number(start, n) || checker::term_too_large(n))
+  if (!audit::start_number(start, n) || audit::term_too_large(n))
     refuse("START must be a decimal number from 2 to below 2^780: " + start.substr(0, 40));
   FileJob job;
   job.path = std::string(arith::number_to_string(n, 10)) + ".alq";
@@ -237,9 +237,9 @@ std::optional<FileJob> begin_sequence_file(const std::string& path, const std::s
   job.path = path;
   job.shown = shown;
   job.replaces = true;
-  const std::string base = checker::base_name(path.substr(path.rfind('/') + 1));
+  const std::string base = audit::base_name(path.substr(path.rfind('/') + 1));
   arith::big start;
-  if (!checker::start_number(base, start)) {
+  if (!audit::start_number(base, start)) {
     talk.naming(shown + " is not named by a start number; nothing was computed", kError);
     return std::nullopt;
   }
@@ -315,7 +315,7 @@ Finished finish(FileJob& job, const generate::Ending& ending, const Request& req
     return Finished::nothing_written;
   }
 
-  const std::string bytes = checker::image_bytes(job.sequence.image);
+  const std::string bytes = audit::image_bytes(job.sequence.image);
   if (job.replaces) {
     // Whatever changed the file since it was read is not overwritten.
     switch (host::replace_if_unchanged(host::link_target(job.path), job.old_bytes, bytes)) {

@@ -188,21 +188,21 @@ std::vector<FileToExtend> files_to_extend(const std::vector<std::string>& operan
   std::vector<FileToExtend> files;
   std::set<std::string> seen;
   auto add = [&](const std::string& path) {
-    if (seen.insert(path).second) files.push_back({path, checker::printable_name(path)});
+    if (seen.insert(path).second) files.push_back({path, audit::printable_name(path)});
   };
   for (const std::string& operand : operands) {
     if (!host::Directory::open(operand)) {
       add(operand);
       continue;
     }
-    const std::optional<std::vector<std::string>> names = checker::sequence_files(operand);
+    const std::optional<std::vector<std::string>> names = audit::sequence_files(operand);
     if (!names) {
-      talk.naming("Couldn't read the directory " + checker::printable_name(operand) + ": " + std::strerror(errno),
+      talk.naming("Couldn't read the directory " + audit::printable_name(operand) + ": " + std::strerror(errno),
                   Talk::Stream::err);
       status = 1;
       continue;
     }
-    if (names->empty()) talk.naming(checker::printable_name(operand) + " holds no sequence files");
+    if (names->empty()) talk.naming(audit::printable_name(operand) + " holds no sequence files");
     for (const std::string& name : *names) add(joined(operand, name));
   }
   return files;

@@ -60,7 +60,7 @@ void refuse(const std::string& what) { host::refuse_command_line("seqgen", what,
 Request read_request(int argc, char** argv) {
   const host::CommandLine line = host::standard_command_line(argc, argv, kOptions, "seqgen", usage());
   Request r;
-  r.size_limit = checker::audit_size_limit(line.has("no-size-limit"));
+  r.size_limit = audit::audit_size_limit(line.has("no-size-limit"));
   if (const host::GivenOption* effort = line.last("effort"))
     r.effort = count_argument("SECONDS", *effort->value, 1, kMaxEffort);
   r.jobs = host::jobs_option(line, kMaxJobs, "seqgen", usage());
