@@ -24,4 +24,10 @@ mpz_class product_of(const Factorisation& f);
 // when the entries are distinct primes.
 mpz_class sigma_of(const Factorisation& f);
 
+// The complete factorisation of n >= 1, distinct primes ascending: trial
+// division by the small primes, then Pollard's rho on what is left, a
+// cofactor counted prime when GMP's probable-prime test says so. Meant for
+// numbers whose second largest prime factor rho finds in moments.
+Factorisation factorise(mpz_class n);
+
 }  // namespace testsupport

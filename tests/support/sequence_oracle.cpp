@@ -1,7 +1,5 @@
 #include "support/sequence_oracle.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <filesystem>
 
@@ -9,28 +7,7 @@
 
 namespace audittest {
 
-std::vector<PrimePower> factorize(const mpz_class& n) {
-  std::vector<PrimePower> result;
-  mpz_class rest = n;
-  auto take = [&](const mpz_class& d) {
-    int e = 0;
-    while (mpz_divisible_p(rest.get_mpz_t(), d.get_mpz_t())) {
-      rest /= d;
-      ++e;
-    }
-    if (e > 0) result.push_back({d, e});
-  };
-  take(2);
-  for (mpz_class d = 3; d <= 2000000 && d * d <= rest; d += 2) take(d);
-  if (rest > 1) {
-    EXPECT_NE(mpz_probab_prime_p(rest.get_mpz_t(), 30), 0)
-        << "cofactor " << rest.get_str() << " of " << n.get_str() << " left unfactored";
-    result.push_back({rest, 1});
-  }
-  return result;
-}
-
-mpz_class sigma_minus_n(const mpz_class& n) { return testsupport::sigma_of(factorize(n)) - n; }
+mpz_class sigma_minus_n(const mpz_class& n) { return testsupport::sigma_of(testsupport::factorise(n)) - n; }
 
 std::vector<mpz_class> aliquot_terms(const mpz_class& start, int count) {
   std::vector<mpz_class> terms{start};
@@ -73,7 +50,7 @@ Records stored_records(const mpz_class& start, int terms) {
   Records records;
   std::vector<mpz_class> seq = aliquot_terms(start, terms);
   for (int t = 0; t < static_cast<int>(seq.size()); ++t) {
-    std::vector<PrimePower> fs = factorize(seq[t]);
+    const testsupport::Factorisation fs = testsupport::factorise(seq[t]);
     for (std::size_t i = 0; i < fs.size(); ++i) {
       if (fs[i].prime < 257) continue;
       if (i + 1 == fs.size() && fs[i].exponent == 1) continue;

@@ -18,12 +18,6 @@ namespace audittest {
 
 using Words = std::vector<std::uint16_t>;
 
-using testsupport::PrimePower;
-
-// Complete factorisation, primes ascending; fails the test if a cofactor is
-// left that trial division and a probable-prime test cannot settle.
-std::vector<PrimePower> factorize(const mpz_class& n);
-
 mpz_class sigma_minus_n(const mpz_class& n);
 
 // Terms 0 .. count-1 of the aliquot sequence of `start`.
