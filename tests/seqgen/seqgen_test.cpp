@@ -1175,8 +1175,7 @@ TEST_F(Seqgen, ExtendingATextTakesUpItsOpenTermFromItsKnownFactors) {
   s.terms.push_back({{2, 1}, {term1 - 3, 1}});
   Factorisation f = factorise(m);
   for (const mpz_class& p : {a, b, c}) f.push_back({p, 1});
-  std::sort(f.begin(), f.end(),
-            [](const testsupport::PrimePower& x, const testsupport::PrimePower& y) { return x.prime < y.prime; });
+  std::sort(f.begin(), f.end());
   s.terms.push_back(f);
   EXPECT_EQ(r.out, wrote_line(file, s));
   EXPECT_EQ(read_file(dir_ / file), expected_file(s));
