@@ -101,39 +101,4 @@ const std::map<std::string, Records>& real_sequences() {
   return sequences;
 }
 
-std::string prime_table_bytes() { return testsupport::read_file(testsupport::built("primetab.bin")); }
-
-Workdir::Workdir(bool with_table) : work_(root_ / "a/b/work") {
-  std::filesystem::create_directories(work_);
-  for (const std::string& d : {root_ / "a", root_ / "a/b", work_})
-    std::filesystem::permissions(d, std::filesystem::perms::all);
-  if (with_table) put("primetab.bin", prime_table_bytes());
-}
-
-void Workdir::put(const std::string& name, const std::string& bytes) const {
-  testsupport::write_file(*this / name, bytes);
-}
-
-std::string Workdir::get(const std::string& name) const { return testsupport::read_file(*this / name); }
-
-bool Workdir::has(const std::string& name) const { return testsupport::file_exists(*this / name); }
-
-std::vector<std::string> Workdir::names() const {
-  std::vector<std::string> out;
-  for (const auto& e : std::filesystem::directory_iterator(work_)) out.push_back(e.path().filename().string());
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
-testsupport::RunResult Workdir::run(testsupport::RunOptions options) const {
-  return run_program(testsupport::built("seqaudit"), std::move(options));
-}
-
-std::string Workdir::own_program() const { return testsupport::program_copy(root(), "seqaudit"); }
-
-testsupport::RunResult Workdir::run_program(const std::string& program, testsupport::RunOptions options) const {
-  options.cwd = work_;
-  return testsupport::run(program, options);
-}
-
 }  // namespace audittest
