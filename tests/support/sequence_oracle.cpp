@@ -1,8 +1,5 @@
 #include "support/sequence_oracle.h"
 
-#include <algorithm>
-#include <filesystem>
-
 #include "support/json_reader.h"
 
 namespace audittest {
