@@ -21,7 +21,7 @@
 namespace {
 
 using testsupport::capture_stdout;
-using testsupport::Entries;
+using testsupport::Factorisation;
 using testsupport::show;
 using testsupport::Exact;
 using testsupport::from_mpz;
@@ -427,7 +427,7 @@ mpz_class prime_from(const char* start) {
 
 struct Outcome {
   arith::FactorEnd end;
-  Entries entries;  // appended by the call
+  Factorisation entries;  // appended by the call
   mpz_class nn;     // nn on return
   std::string out;
   std::vector<arith::FactorProgress> progress;
@@ -455,7 +455,7 @@ Outcome factor(const mpz_class& n, arith::FactorWatch watch = {}) {
 }
 
 // Entries in ascending order of the factor, as a text to compare.
-std::string sorted(Entries e) {
+std::string sorted(Factorisation e) {
   std::sort(e.begin(), e.end());
   return show(e);
 }
@@ -470,7 +470,7 @@ TEST(FactorCompletely, ProductsOfKnownPrimes) {
   const mpz_class p25 = prime_from("1732050807568877293527446");
   struct Case {
     const char* what;
-    Entries factors;
+    Factorisation factors;
   };
   const std::vector<Case> cases = {
       {"one", {}},

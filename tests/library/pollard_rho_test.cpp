@@ -15,7 +15,7 @@
 namespace {
 
 using testsupport::capture_stdout;
-using testsupport::Entries;
+using testsupport::Factorisation;
 using testsupport::kNoKey;
 using testsupport::ScriptedKeys;
 using testsupport::show;
@@ -58,8 +58,8 @@ int backtracks_before_last(const std::vector<Progress>& lines) {
 }
 
 struct RhoRun {
-  Entries entries;     // appended by this call
-  mpz_class nn;        // nn on return
+  Factorisation entries;  // appended by this call
+  mpz_class nn;           // nn on return
   mpz_class unfactored;
   std::string out;
   std::vector<Progress> lines;
@@ -95,7 +95,7 @@ RhoRun rho(const mpz_class& n, std::vector<int> keys = {}, int before = 0) {
 
 TEST(PollardRho, FermatNumberSplitsInTheFirstBatch) {
   RhoRun r = rho(4294967297, {}, 2);
-  EXPECT_EQ(r.entries, (Entries{{641, 1}, {6700417, 1}})) << show(r.entries);
+  EXPECT_EQ(r.entries, (Factorisation{{641, 1}, {6700417, 1}})) << show(r.entries);
   EXPECT_EQ(r.nn, 1);
   EXPECT_EQ(r.unfactored, 1);
   EXPECT_EQ(r.out, "PollardRho:   9.63   100 \r" + kBlanked);
@@ -104,7 +104,7 @@ TEST(PollardRho, FermatNumberSplitsInTheFirstBatch) {
 TEST(PollardRho, SmallCompositesFoundAfterBacktracks) {
   struct Case {
     long n;
-    Entries entries;
+    Factorisation entries;
     long last_tt;
     int backtracks;
   } cases[] = {
@@ -163,7 +163,7 @@ TEST(PollardRho, PrimeSquareIsGivenUp) {
 
 TEST(PollardRho, SmallPrimeIsRecordedOnceItsCycleCloses) {
   RhoRun r = rho(65537);
-  EXPECT_EQ(r.entries, (Entries{{65537, 1}})) << show(r.entries);
+  EXPECT_EQ(r.entries, (Factorisation{{65537, 1}})) << show(r.entries);
   EXPECT_EQ(r.nn, 1);
   EXPECT_EQ(r.unfactored, 1);
 }
@@ -173,14 +173,14 @@ TEST(PollardRho, EscapeEndsTheAttemptAfterItsBatchIsHandled) {
   // ESC read after the batch that finds 107: 107 is recorded, the rest is
   // left.
   RhoRun r = rho(1113121, {kNoKey, esc});
-  EXPECT_EQ(r.entries, (Entries{{107, 1}})) << show(r.entries);
+  EXPECT_EQ(r.entries, (Factorisation{{107, 1}})) << show(r.entries);
   EXPECT_EQ(r.nn, 10403);
   EXPECT_EQ(r.unfactored, 10403);
   EXPECT_EQ(r.lines.size(), 2u);
 
   // ESC with the batch that completes the factorisation: nothing is left.
   r = rho(4294967297, {esc});
-  EXPECT_EQ(r.entries, (Entries{{641, 1}, {6700417, 1}})) << show(r.entries);
+  EXPECT_EQ(r.entries, (Factorisation{{641, 1}, {6700417, 1}})) << show(r.entries);
   EXPECT_EQ(r.unfactored, 1);
 
   // Other keys are consumed one per batch and ignored.

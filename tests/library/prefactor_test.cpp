@@ -12,7 +12,7 @@
 namespace {
 
 using testsupport::capture_stdout;
-using testsupport::Entries;
+using testsupport::Factorisation;
 using testsupport::lines_only;
 using testsupport::show;
 using testsupport::Exact;
@@ -23,7 +23,7 @@ class PreFactor : public ::testing::Test {
   void SetUp() override { testsupport::fill_prime_table(); }
 
   struct Result {
-    Entries entries;
+    Factorisation entries;
     std::string out;
   };
 
@@ -49,7 +49,7 @@ class PreFactor : public ::testing::Test {
 TEST_F(PreFactor, EdgesOfTheTablePass) {
   struct Case {
     mpz_class n;
-    Entries entries;
+    Factorisation entries;
   } cases[] = {
       {1, {}},
       {2, {{2, 1}}},
@@ -73,7 +73,7 @@ TEST_F(PreFactor, EdgesOfTheTablePass) {
 TEST_F(PreFactor, CompositeWithoutSmallFactorsGoesToPollardRho) {
   Result r = factor(mpz_class(65537) * 65539);
   std::sort(r.entries.begin(), r.entries.end());
-  EXPECT_EQ(r.entries, (Entries{{65537, 1}, {65539, 1}})) << show(r.entries);
+  EXPECT_EQ(r.entries, (Factorisation{{65537, 1}, {65539, 1}})) << show(r.entries);
   EXPECT_EQ(lines_only(r.out), "") << "only rho's progress, blanked at its end";
   EXPECT_EQ(r.out.substr(0, 12), "PollardRho: ");
 }
@@ -81,7 +81,7 @@ TEST_F(PreFactor, CompositeWithoutSmallFactorsGoesToPollardRho) {
 TEST_F(PreFactor, LargePrimeCofactorIsRecordedAfterTheProbablePrimeTest) {
   const mpz_class big_prime("1000000000000000000000000000057");
   Result r = factor(mpz_class(4) * 7 * big_prime);
-  EXPECT_EQ(r.entries, (Entries{{2, 2}, {7, 1}, {big_prime, 1}})) << show(r.entries);
+  EXPECT_EQ(r.entries, (Factorisation{{2, 2}, {7, 1}, {big_prime, 1}})) << show(r.entries);
   EXPECT_EQ(r.out, "");
 }
 
@@ -89,7 +89,7 @@ TEST_F(PreFactor, WhatRhoGivesUpGoesToTheSecondPass) {
   // Rho gives up on 65537^2; the second pass finds 65537 at its eighth odd
   // candidate.
   Result r = factor(mpz_class(3) * 65537 * 65537);
-  EXPECT_EQ(r.entries, (Entries{{3, 1}, {65537, 2}})) << show(r.entries);
+  EXPECT_EQ(r.entries, (Factorisation{{3, 1}, {65537, 2}})) << show(r.entries);
   EXPECT_EQ(lines_only(r.out), "trial: 4295098369\n");
 }
 
@@ -113,7 +113,7 @@ TEST_F(PreFactor, FactorsProductsOfSmallAndMediumPrimesCompletely) {
       const auto& [f, a] = r.entries[i];
       EXPECT_NE(mpz_probab_prime_p(f.get_mpz_t(), 40), 0) << f.get_str();
       EXPECT_GE(a, 1);
-      for (std::size_t j = 0; j < i; ++j) EXPECT_NE(r.entries[j].first, f) << "one entry per prime";
+      for (std::size_t j = 0; j < i; ++j) EXPECT_NE(r.entries[j].prime, f) << "one entry per prime";
       mpz_class power;
       mpz_pow_ui(power.get_mpz_t(), f.get_mpz_t(), static_cast<unsigned long>(a));
       product *= power;

@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "audit/sequence_file.h"
+#include "support/factorisation.h"
 #include "support/json_reader.h"
 #include "support/sources.h"
 #include "support/numbers.h"
@@ -29,69 +30,13 @@
 namespace {
 
 using testsupport::built;
+using testsupport::factorise;
+using testsupport::Factorisation;
+using testsupport::product_of;
 using testsupport::read_file;
 using testsupport::RunOptions;
 using testsupport::RunResult;
 using testsupport::TempDir;
-
-// A term's distinct primes, ascending, with their exponents.
-using Factorisation = std::vector<std::pair<mpz_class, int>>;
-
-// A non-trivial factor of the odd composite n (Floyd's cycle finding).
-mpz_class split(const mpz_class& n) {
-  for (unsigned long c = 1;; ++c) {
-    mpz_class x = 2, y = 2, d = 1;
-    while (d == 1) {
-      x = (x * x + c) % n;
-      y = (y * y + c) % n;
-      y = (y * y + c) % n;
-      mpz_class diff = abs(x - y);
-      mpz_gcd(d.get_mpz_t(), diff.get_mpz_t(), n.get_mpz_t());
-    }
-    if (d != n) return d;
-  }
-}
-
-void factor_into(const mpz_class& n, std::map<mpz_class, int>& f) {
-  if (n == 1) return;
-  if (mpz_probab_prime_p(n.get_mpz_t(), 40) > 0) {
-    ++f[n];
-    return;
-  }
-  const mpz_class d = split(n);
-  factor_into(d, f);
-  factor_into(n / d, f);
-}
-
-Factorisation factorise(mpz_class n) {
-  std::map<mpz_class, int> f;
-  for (unsigned long p = 2; p < 1000 && p * p <= n; ++p) {
-    while (mpz_divisible_ui_p(n.get_mpz_t(), p) != 0) {
-      ++f[p];
-      n /= p;
-    }
-  }
-  factor_into(n, f);
-  return {f.begin(), f.end()};
-}
-
-mpz_class value_of(const Factorisation& f) {
-  mpz_class v = 1, power;
-  for (const auto& [p, e] : f) {
-    mpz_pow_ui(power.get_mpz_t(), p.get_mpz_t(), static_cast<unsigned long>(e));
-    v *= power;
-  }
-  return v;
-}
-
-mpz_class aliquot_next(const Factorisation& f) {
-  mpz_class sigma = 1, power;
-  for (const auto& [p, e] : f) {
-    mpz_pow_ui(power.get_mpz_t(), p.get_mpz_t(), static_cast<unsigned long>(e + 1));
-    sigma *= (power - 1) / (p - 1);
-  }
-  return sigma - value_of(f);
-}
 
 struct Sequence {
   std::vector<Factorisation> terms;
@@ -102,7 +47,7 @@ Sequence compute_sequence(mpz_class n, int max_terms) {
   Sequence s;
   while (static_cast<int>(s.terms.size()) < max_terms && n != 1) {
     s.terms.push_back(factorise(n));
-    n = aliquot_next(s.terms.back());
+    n = testsupport::sigma_of(s.terms.back()) - n;
   }
   s.reaches_one = n == 1;
   return s;
@@ -146,7 +91,7 @@ int last_with_records(const Sequence& s) {
   for (std::size_t k = 0; k < s.terms.size(); ++k) {
     const Factorisation& f = s.terms[k];
     for (std::size_t i = 0; i < f.size(); ++i) {
-      if (f[i].first > 256 && !(i + 1 == f.size() && f[i].second == 1)) last = static_cast<int>(k);
+      if (f[i].prime > 256 && !(i + 1 == f.size() && f[i].exponent == 1)) last = static_cast<int>(k);
     }
   }
   return last;
@@ -239,7 +184,7 @@ TEST_F(Seqgen, SequenceOf138ReachesOneAfter177Steps) {
   ASSERT_TRUE(s.reaches_one);
   ASSERT_EQ(s.terms.size(), 177u);
   mpz_class largest = 0;
-  for (const Factorisation& f : s.terms) largest = std::max(largest, value_of(f));
+  for (const Factorisation& f : s.terms) largest = std::max(largest, product_of(f));
   ASSERT_EQ(largest, mpz_class(179931895322));
 
   RunResult r = quiet_seqgen({"138", "200"});
@@ -345,9 +290,9 @@ TEST_F(Seqgen, SharedSequences2000To2100MatchAndAuditClean) {
     for (const testsupport::Json& term : entry["terms"].items) {
       Factorisation f;
       for (const testsupport::Json& pe : term["factors"].items) {
-        f.emplace_back(mpz_class(pe[0].text), std::stoi(pe[1].text));
+        f.push_back({mpz_class(pe[0].text), std::stoi(pe[1].text)});
       }
-      ASSERT_EQ(value_of(f), mpz_class(term["n"].text)) << start;
+      ASSERT_EQ(product_of(f), mpz_class(term["n"].text)) << start;
       s.terms.push_back(f);
     }
     s.reaches_one = entry["reaches_one"].truth;
@@ -358,7 +303,7 @@ TEST_F(Seqgen, SharedSequences2000To2100MatchAndAuditClean) {
     // A sequence that runs into a cycle ends at its first repeated term.
     std::map<mpz_class, std::size_t> seen;
     for (std::size_t k = 0; k < s.terms.size(); ++k) {
-      const auto [at, is_new] = seen.emplace(value_of(s.terms[k]), k);
+      const auto [at, is_new] = seen.emplace(product_of(s.terms[k]), k);
       if (is_new) continue;
       s.terms.resize(k + 1);
       expected_out = "The sequence enters a cycle at term " + std::to_string(k) + ": term " + std::to_string(k) +
@@ -1143,7 +1088,7 @@ TEST_F(Seqgen, AFactorCommandGetsTheCompositeRestsAndItsFactorsAreChecked) {
     } else {
       const Sequence before = compute_sequence(276, first.term);
       EXPECT_EQ(r.out, "Term " + std::to_string(first.term) + " (" +
-                           std::to_string(value_of(whole.terms[first.term]).get_str().size()) +
+                           std::to_string(product_of(whole.terms[first.term]).get_str().size()) +
                            " digits) was not factored: " +
                            for_first + c.why + "; the sequence ends before it\n" + wrote_line("276.alq", before));
       EXPECT_EQ(read_file(dir_ / "276.alq"), expected_file(before));

@@ -1,36 +1,10 @@
 #include "support/sequence_oracle.h"
 
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <filesystem>
-
 #include "support/json_reader.h"
 
 namespace audittest {
 
-std::vector<PrimePower> factorize(const mpz_class& n) {
-  std::vector<PrimePower> result;
-  mpz_class rest = n;
-  auto take = [&](const mpz_class& d) {
-    int e = 0;
-    while (mpz_divisible_p(rest.get_mpz_t(), d.get_mpz_t())) {
-      rest /= d;
-      ++e;
-    }
-    if (e > 0) result.push_back({d, e});
-  };
-  take(2);
-  for (mpz_class d = 3; d <= 2000000 && d * d <= rest; d += 2) take(d);
-  if (rest > 1) {
-    EXPECT_NE(mpz_probab_prime_p(rest.get_mpz_t(), 30), 0)
-        << "cofactor " << rest.get_str() << " of " << n.get_str() << " left unfactored";
-    result.push_back({rest, 1});
-  }
-  return result;
-}
-
-mpz_class sigma_minus_n(const mpz_class& n) { return testsupport::sigma_of(factorize(n)) - n; }
+mpz_class sigma_minus_n(const mpz_class& n) { return testsupport::sigma_of(testsupport::factorise(n)) - n; }
 
 std::vector<mpz_class> aliquot_terms(const mpz_class& start, int count) {
   std::vector<mpz_class> terms{start};
@@ -73,7 +47,7 @@ Records stored_records(const mpz_class& start, int terms) {
   Records records;
   std::vector<mpz_class> seq = aliquot_terms(start, terms);
   for (int t = 0; t < static_cast<int>(seq.size()); ++t) {
-    std::vector<PrimePower> fs = factorize(seq[t]);
+    const testsupport::Factorisation fs = testsupport::factorise(seq[t]);
     for (std::size_t i = 0; i < fs.size(); ++i) {
       if (fs[i].prime < 257) continue;
       if (i + 1 == fs.size() && fs[i].exponent == 1) continue;
@@ -122,41 +96,6 @@ const std::map<std::string, Records>& real_sequences() {
     return all;
   }();
   return sequences;
-}
-
-std::string prime_table_bytes() { return testsupport::read_file(testsupport::built("primetab.bin")); }
-
-Workdir::Workdir(bool with_table) : work_(root_ / "a/b/work") {
-  std::filesystem::create_directories(work_);
-  for (const std::string& d : {root_ / "a", root_ / "a/b", work_})
-    std::filesystem::permissions(d, std::filesystem::perms::all);
-  if (with_table) put("primetab.bin", prime_table_bytes());
-}
-
-void Workdir::put(const std::string& name, const std::string& bytes) const {
-  testsupport::write_file(*this / name, bytes);
-}
-
-std::string Workdir::get(const std::string& name) const { return testsupport::read_file(*this / name); }
-
-bool Workdir::has(const std::string& name) const { return testsupport::file_exists(*this / name); }
-
-std::vector<std::string> Workdir::names() const {
-  std::vector<std::string> out;
-  for (const auto& e : std::filesystem::directory_iterator(work_)) out.push_back(e.path().filename().string());
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
-testsupport::RunResult Workdir::run(testsupport::RunOptions options) const {
-  return run_program(testsupport::built("seqaudit"), std::move(options));
-}
-
-std::string Workdir::own_program() const { return testsupport::program_copy(root(), "seqaudit"); }
-
-testsupport::RunResult Workdir::run_program(const std::string& program, testsupport::RunOptions options) const {
-  options.cwd = work_;
-  return testsupport::run(program, options);
 }
 
 }  // namespace audittest

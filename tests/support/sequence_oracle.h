@@ -1,5 +1,5 @@
 // Test helpers for the audit: aliquot sequences and their factorisations
-// computed with GMP, sequence files encoded by the tests' own writer, and a
+// computed with GMP, sequence files encoded by the tests' own writer, and the
 // working directory in which the built program runs as a user runs it.
 #pragma once
 
@@ -12,17 +12,11 @@
 #include <vector>
 
 #include "support/factorisation.h"
-#include "support/process.h"
+#include "support/workdir.h"
 
 namespace audittest {
 
 using Words = std::vector<std::uint16_t>;
-
-using testsupport::PrimePower;
-
-// Complete factorisation, primes ascending; fails the test if a cofactor is
-// left that trial division and a probable-prime test cannot settle.
-std::vector<PrimePower> factorize(const mpz_class& n);
 
 mpz_class sigma_minus_n(const mpz_class& n);
 
@@ -55,35 +49,7 @@ std::string file_bytes(const Records& records);
 const std::map<std::string, Records>& real_sequences();
 std::string word_bytes(const Words& words);
 
-// A working directory two levels below a fresh temporary directory, so that
-// every directory the program searches for its prime table lies inside the
-// temporary one. Holds a copy of the built prime table unless asked not to.
-class Workdir {
- public:
-  explicit Workdir(bool with_table = true);
-  const std::string& path() const { return work_; }
-  const std::string& root() const { return root_.path(); }
-  // The directory that holds the working one.
-  std::string parent() const { return root_ / "a/b"; }
-  std::string operator/(const std::string& name) const { return work_ + "/" + name; }
-  void put(const std::string& name, const std::string& bytes) const;
-  std::string get(const std::string& name) const;
-  bool has(const std::string& name) const;
-  // Names in the working directory, sorted.
-  std::vector<std::string> names() const;
-  testsupport::RunResult run(testsupport::RunOptions options = {}) const;
-  // A copy of the built program in a folder of its own below the temporary
-  // directory: out of reach of the table beside the built program, and
-  // runnable by an unprivileged user wherever the build tree lies.
-  std::string own_program() const;
-  testsupport::RunResult run_program(const std::string& program, testsupport::RunOptions options = {}) const;
-
- private:
-  testsupport::TempDir root_;
-  std::string work_;
-};
-
-// The bytes of the built prime table.
-std::string prime_table_bytes();
+using testsupport::prime_table_bytes;
+using testsupport::Workdir;
 
 }  // namespace audittest

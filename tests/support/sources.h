@@ -16,6 +16,7 @@
 #include "arith.h"
 #include "host/keyboard.h"
 #include "host/random_source.h"
+#include "support/factorisation.h"
 #include "support/numbers.h"
 
 namespace testsupport {
@@ -141,15 +142,15 @@ inline std::string lines_only(const std::string& out) {
   return kept + current;
 }
 
-using Entries = std::vector<std::pair<mpz_class, int>>;
-
-inline Entries entries_of(const arith::big* p, const int* alfa, int from, int to) {
-  Entries e;
-  for (int i = from; i < to; ++i) e.emplace_back(testsupport::to_mpz(p[i]), alfa[i]);
+// The library's list of factors, entries from..to-1 of the parallel arrays
+// p (the factors) and alfa (their exponents), as the tests' factorisation.
+inline Factorisation entries_of(const arith::big* p, const int* alfa, int from, int to) {
+  Factorisation e;
+  for (int i = from; i < to; ++i) e.push_back({testsupport::to_mpz(p[i]), alfa[i]});
   return e;
 }
 
-inline std::string show(const Entries& e) {
+inline std::string show(const Factorisation& e) {
   std::string s;
   for (const auto& [f, a] : e) {
     s += ' ';

@@ -1,7 +1,6 @@
 #include "support/text_support.h"
 
 #include <algorithm>
-#include <filesystem>
 
 namespace texttest {
 
@@ -29,32 +28,6 @@ std::string as_other_writers_write(const std::string& text) {
     out += line.substr(0, dot + 1) + "\t" + line.substr(after) + "\r\n";
   }
   return out;
-}
-
-ToolDir::ToolDir() {
-  testsupport::write_file(dir_ / "primetab.bin", testsupport::read_file(testsupport::built("primetab.bin")));
-}
-
-testsupport::RunResult ToolDir::run(const std::string& tool, const std::vector<std::string>& args) const {
-  testsupport::RunOptions o;
-  o.cwd = dir_.path();
-  o.args = args;
-  return testsupport::run(testsupport::built(tool), o);
-}
-
-std::string ToolDir::put(const std::string& name, const std::string& bytes) const {
-  testsupport::write_file(dir_ / name, bytes);
-  return dir_ / name;
-}
-
-std::vector<std::string> ToolDir::names() const {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
-    const std::string name = entry.path().filename().string();
-    if (name != "primetab.bin") names.push_back(name);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 }  // namespace texttest

@@ -1,5 +1,5 @@
 // Test support for the text tools: the sample sequences kept beside the
-// tests, and running the tools in a directory of their own.
+// tests and their lines.
 #pragma once
 
 #include <string>
@@ -31,21 +31,5 @@ using testsupport::lines_of;
 // The first `count` of them (all when there are fewer).
 std::vector<std::string> first_lines(const std::string& text, std::size_t count);
 std::string joined(const std::vector<std::string>& lines);
-
-class ToolDir {
- public:
-  ToolDir();
-  const std::string& path() const { return dir_.path(); }
-  std::string operator/(const std::string& name) const { return dir_ / name; }
-  // Runs a built tool with the directory as its working directory.
-  testsupport::RunResult run(const std::string& tool, const std::vector<std::string>& args) const;
-  // Writes `bytes` as the file `name` of the directory and returns its path.
-  std::string put(const std::string& name, const std::string& bytes) const;
-  // The names in the directory but the prime table, sorted.
-  std::vector<std::string> names() const;
-
- private:
-  testsupport::TempDir dir_;
-};
 
 }  // namespace texttest

@@ -7,14 +7,15 @@
 
 #include "support/process.h"
 #include "support/text_support.h"
+#include "support/workdir.h"
 
 namespace {
 
 using testsupport::RunResult;
-using texttest::ToolDir;
+using testsupport::Workdir;
 
 TEST(CompositeFactor, NeitherSeqloadNorSeqdumpTakesItForAPrime) {
-  ToolDir dir;
+  Workdir dir;
   dir.put("in.elf", "0 .   87181965214471 = 87181965214471\n");
   RunResult r = dir.run("seqload", {"in.elf"});
   EXPECT_EQ(r.status, 1);
@@ -24,7 +25,7 @@ TEST(CompositeFactor, NeitherSeqloadNorSeqdumpTakesItForAPrime) {
   r = dir.run("seqload", {"in.elf"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "in.elf:1: P14 is not the rest of the term: it is composite\n");
-  EXPECT_EQ(dir.names(), std::vector<std::string>{"in.elf"});
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"in.elf", "primetab.bin"}));
 
   // Its own record in the file of its sequence: limbs 0x4307 0xA211 0x4F4A.
   const std::string record("\x03\x00\x07\x43\x11\xA2\x4A\x4F", 8);

@@ -15,6 +15,7 @@
 #include "text/point_thinning.h"
 #include "text/svg_graph.h"
 #include "support/text_support.h"
+#include "support/workdir.h"
 #include "support/xml_tree.h"
 
 namespace {
@@ -24,7 +25,7 @@ using testsupport::RunResult;
 using texttest::lines_of;
 using texttest::parse_xml;
 using texttest::sample;
-using texttest::ToolDir;
+using testsupport::Workdir;
 using texttest::XmlElement;
 
 // The column a point falls in, as the graph spreads `count` points over
@@ -153,7 +154,7 @@ TEST(Graph, LongAndShortSequencesAreDrawnWhole) {
 }
 
 // The sample sequences loaded into `dir`/seq.
-void load_samples(const ToolDir& dir, const std::vector<std::string>& files) {
+void load_samples(const Workdir& dir, const std::vector<std::string>& files) {
   std::filesystem::create_directory(dir / "seq");
   std::vector<std::string> args = {"-C", "seq"};
   for (const std::string& f : files) args.push_back(dir.put(f, sample(f)));
@@ -162,7 +163,7 @@ void load_samples(const ToolDir& dir, const std::vector<std::string>& files) {
 }
 
 // seqdump --svg's graph, well-formed.
-XmlElement graph_of(const ToolDir& dir, const std::vector<std::string>& operands) {
+XmlElement graph_of(const Workdir& dir, const std::vector<std::string>& operands) {
   std::vector<std::string> args = {"--svg", "-o", "graph.svg"};
   args.insert(args.end(), operands.begin(), operands.end());
   const RunResult r = dir.run("seqdump", args);
@@ -175,7 +176,7 @@ XmlElement graph_of(const ToolDir& dir, const std::vector<std::string>& operands
 }
 
 // The digits of each term of seqdump's text of `file`.
-std::vector<int> digits_of_text(const ToolDir& dir, const std::string& file) {
+std::vector<int> digits_of_text(const Workdir& dir, const std::string& file) {
   std::vector<int> digits;
   for (const std::string& line : lines_of(dir.run("seqdump", {file}).out)) {
     const std::size_t from = line.find_first_of("0123456789", line.find('.'));
@@ -191,7 +192,7 @@ std::vector<std::string> titles(const std::vector<const XmlElement*>& elements) 
 }
 
 TEST(Graph, OfRealSequences) {
-  ToolDir dir;
+  Workdir dir;
   load_samples(dir, {"1248.elf", "alq_220.elf", "alq_138.elf", "alq_2002.elf", "alq_2008.elf"});
 
   // 1248 ends open: its graph holds every term of its text, at the heights
@@ -263,7 +264,7 @@ TEST(Graph, OfRealSequences) {
 }
 
 TEST(Graph, SvgCommandLine) {
-  ToolDir dir;
+  Workdir dir;
   load_samples(dir, {"alq_220.elf"});
   // The graph goes to standard output without -o; a first operand that
   // cannot be read leaves the output as it was, whatever the others are.

@@ -18,6 +18,7 @@
 #include "support/process.h"
 #include "support/sequence_oracle.h"
 #include "support/text_support.h"
+#include "support/workdir.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ using texttest::first_lines;
 using texttest::joined;
 using texttest::lines_of;
 using texttest::sample;
-using texttest::ToolDir;
+using testsupport::Workdir;
 
 // The sample as this system writes it: one layout, LF line ends.
 std::string canonical(const std::string& file) {
@@ -42,7 +43,7 @@ std::string canonical(const std::string& file) {
 // seqload of `text` into a fresh directory, which seqaudit finds nothing to
 // repair in, and seqdump of the file: the text it gives.
 std::string loaded_and_dumped(const std::string& text, const std::string& start, std::string* bytes = nullptr) {
-  ToolDir dir;
+  Workdir dir;
   RunResult r = dir.run("seqload", {dir.put("in.elf", text)});
   EXPECT_EQ(r.status, 0) << r.err;
   const std::string file = read_file(dir / (start + ".alq"));
@@ -105,7 +106,7 @@ TEST(Seqdump, SamplesAsTextAndBack) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    ToolDir dir;
+    Workdir dir;
     RunResult r = dir.run("seqload", {dir.put("in.elf", sample(c.file))});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string alq = std::string(c.start) + ".alq";
@@ -126,14 +127,14 @@ TEST(Seqdump, SamplesAsTextAndBack) {
     }
     // Only read: the file as it was, no log, no run log.
     EXPECT_EQ(read_file(dir / alq), bytes);
-    EXPECT_EQ(dir.names(), (std::vector<std::string>{alq, "in.elf"}));
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{alq, "in.elf", "primetab.bin"}));
 
     expect_round_trip(bytes, r.out, c.start);
   }
 }
 
 TEST(Seqdump, FilesOfSeqgenAsTextAndBack) {
-  ToolDir dir;
+  Workdir dir;
   ASSERT_EQ(dir.run("seqgen", {"1248", "61"}).status, 0);
   ASSERT_EQ(dir.run("seqgen", {"276", "80"}).status, 0);
   RunResult r = dir.run("seqdump", {"1248.alq"});
@@ -192,7 +193,7 @@ TEST(Seqdump, AFileEndingInTheRecordsOfAnOpenTermEndsInItsOpenLine) {
   // 142), as other writers leave an open term: the audit stops there, and
   // the text ends there, open, the stored factor among the known ones; no
   // fault. seqload of the text writes the complete terms only.
-  ToolDir dir;
+  Workdir dir;
   ASSERT_EQ(dir.run("seqload", {dir.put("in.elf", joined(first_lines(sample("alq_2010.elf"), 142)))}).status, 0);
   const std::string complete = read_file(dir / "2010.alq");
   Image image(complete);
@@ -205,7 +206,7 @@ TEST(Seqdump, AFileEndingInTheRecordsOfAnOpenTermEndsInItsOpenLine) {
                        "142 .   1509690266313206379108252 = 2^2 * 3 * 7 * 13 * 1282399 * C16\n");
   r = dir.run("seqdump", {"--summary", "2010.alq"});
   EXPECT_EQ(r.out.substr(r.out.size() - 6), " open\n") << r.out;
-  ToolDir other;
+  Workdir other;
   r = other.run("seqload", {other.put("in.elf", r.out.empty() ? "" : dir.run("seqdump", {"2010.alq"}).out)});
   EXPECT_EQ(r.out, "Wrote 2010.alq: 142 terms; term 142 is open (C16)\n");
   EXPECT_EQ(read_file(other / "2010.alq"), complete);
@@ -238,7 +239,7 @@ TEST(Seqdump, DamagedFilesAreReportedAndTheTextCutShort) {
        [](Image& i) { i.remove_first(142); }, "2010:142 Missing factor > 2^16\n", 142},
   };
   for (const Case& c : cases) {
-    ToolDir dir;
+    Workdir dir;
     ASSERT_EQ(dir.run("seqload", {dir.put("in.elf", sample(c.file))}).status, 0);
     const std::string alq = std::string(c.start) + ".alq";
     Image image(read_file(dir / alq));
@@ -249,14 +250,14 @@ TEST(Seqdump, DamagedFilesAreReportedAndTheTextCutShort) {
     EXPECT_EQ(r.err, c.err) << c.what;
     EXPECT_EQ(r.out, joined(first_lines(canonical(c.file), c.lines))) << c.what;
     EXPECT_EQ(read_file(dir / alq), image.bytes()) << c.what;
-    EXPECT_EQ(dir.names(), (std::vector<std::string>{alq, "in.elf"})) << c.what;
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{alq, "in.elf", "primetab.bin"})) << c.what;
   }
 }
 
 TEST(Seqdump, APrimeBelow65536ThatTheFileLacksIsShownAndReported) {
   // The audit would insert it: the file needs repair, though its text is
   // whole.
-  ToolDir dir;
+  Workdir dir;
   ASSERT_EQ(dir.run("seqload", {dir.put("in.elf", sample("alq_138.elf"))}).status, 0);
   Image image(read_file(dir / "138.alq"));
   std::size_t at = 0;
@@ -278,7 +279,7 @@ TEST(Seqdump, APrimeBelow65536ThatTheFileLacksIsShownAndReported) {
 }
 
 TEST(Seqdump, ToAFileAndOfSeveralFiles) {
-  ToolDir dir;
+  Workdir dir;
   ASSERT_EQ(dir.run("seqload", {dir.put("a.elf", sample("alq_220.elf")), dir.put("b.elf", sample("alq_2004.elf"))})
                 .status,
             0);
@@ -287,7 +288,8 @@ TEST(Seqdump, ToAFileAndOfSeveralFiles) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(read_file(dir / "out.txt"), canonical("alq_220.elf") + canonical("alq_2004.elf"));
-  EXPECT_EQ(dir.names(), (std::vector<std::string>{"2004.alq", "220.alq", "a.elf", "b.elf", "out.txt"}));
+  EXPECT_EQ(dir.names(),
+            (std::vector<std::string>{"2004.alq", "220.alq", "a.elf", "b.elf", "out.txt", "primetab.bin"}));
 
   // A file that cannot be read and a name that is no start number are
   // reported; the others are dumped all the same.
@@ -342,7 +344,7 @@ std::map<std::string, std::string> contents(const std::string& dir) {
 }
 
 TEST(Seqdump, OutputIsReplacedOnlyByAWholeTextAndNeverIsASequenceFile) {
-  ToolDir dir;
+  Workdir dir;
   ASSERT_EQ(dir.run("seqload", {dir.put("a.elf", sample("alq_138.elf")), dir.put("b.elf", sample("alq_220.elf"))})
                 .status,
             0);
@@ -390,7 +392,7 @@ TEST(Seqdump, OutputIsReplacedOnlyByAWholeTextAndNeverIsASequenceFile) {
 // device, the program's own standard output; never a new file in place of
 // a link or a device.
 TEST(Seqdump, OutputGoesWhereItsNameLeads) {
-  ToolDir dir;
+  Workdir dir;
   ASSERT_EQ(dir.run("seqload", {dir.put("a.elf", sample("alq_138.elf"))}).status, 0);
   const std::string text = canonical("alq_138.elf");
   std::filesystem::create_directory(dir / "notes");
@@ -448,7 +450,7 @@ TEST(Seqdump, OutputGoesWhereItsNameLeads) {
 }
 
 TEST(Seqdump, SummaryOfADirectory) {
-  ToolDir dir;
+  Workdir dir;
   std::filesystem::create_directory(dir / "seq");
   std::vector<std::string> texts = {"-C", "seq"};
   for (const char* file : {"alq_220.elf", "alq_138.elf", "alq_2010.elf", "alq_2002.elf", "alq_2058.elf",
@@ -501,7 +503,7 @@ TEST(Seqdump, SummaryNamesTheSequenceEachRunsInto) {
   //   30 42 54 66 78 90 144 259 45 33 15 9 4 3   42 is term 1 of 30
   //   95 25 6                                     25 is term 1 of 95
   //   218 is term 18 of 2004 and term 7 of 2000
-  ToolDir dir;
+  Workdir dir;
   std::filesystem::create_directory(dir / "seq");
   const std::pair<const char*, const char*> starts[] = {
       {"30", "2 * 3 * 5"}, {"42", "2 * 3 * 7"}, {"95", "5 * 19"}, {"25", "5^2"}, {"6", "2 * 3"}};
@@ -564,7 +566,7 @@ namespace {
 TEST(Companions, UseTheLibrarysPrimesWhateverPrimeTableFileLiesAround) {
   // A damaged table where seqaudit looks first stops seqaudit, which must
   // read it, and none of the others.
-  ToolDir dir;
+  Workdir dir;
   dir.put("primetab.bin", "damaged");
   RunResult r = dir.run("seqgen", {"276", "30"});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
@@ -590,7 +592,7 @@ TEST(Seqdump, RealSequencesGoRoundAndEachRowSaysWhereItStands) {
   // as seqgen lays them out: seqload of each one's text gives back the file,
   // byte for byte, and the table says of those that reach 1 that they end
   // at the prime before it.
-  ToolDir dir;
+  Workdir dir;
   std::filesystem::create_directory(dir / "seq");
   std::filesystem::create_directory(dir / "copy");
   std::vector<std::string> texts = {"-C", "copy"};

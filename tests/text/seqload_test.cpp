@@ -9,6 +9,7 @@
 
 #include "support/process.h"
 #include "support/text_support.h"
+#include "support/workdir.h"
 
 namespace {
 
@@ -17,18 +18,18 @@ using testsupport::RunResult;
 using texttest::joined;
 using texttest::lines_of;
 using texttest::sample;
-using texttest::ToolDir;
+using testsupport::Workdir;
 
 TEST(Seqload, SamplesLoadInEveryLayoutAndAuditClean) {
   for (const texttest::Sample& s : texttest::kSamples) {
-    ToolDir dir;
+    Workdir dir;
     const std::string alq = std::string(s.start) + ".alq";
     RunResult r = dir.run("seqload", {dir.put("in.elf", sample(s.file))});
     EXPECT_EQ(r.status, 0) << s.file << r.err;
     EXPECT_EQ(r.err, "");
     const std::string bytes = read_file(dir / alq);
 
-    ToolDir other;
+    Workdir other;
     r = other.run("seqload", {other.put("in.txt", texttest::as_other_writers_write(sample(s.file)))});
     EXPECT_EQ(r.status, 0) << s.file << r.err;
     EXPECT_EQ(read_file(other / alq), bytes) << s.file;
@@ -59,8 +60,8 @@ TEST(Seqload, WritesWhatSeqgenWrites) {
       {"alq_2010.elf", 151, "2010", "150", "Wrote 2010.alq: 151 terms\n"},
   };
   for (const Case& c : cases) {
-    ToolDir loaded;
-    ToolDir generated;
+    Workdir loaded;
+    Workdir generated;
     RunResult r = loaded.run("seqload", {"-C", ".", loaded.put("in.elf", joined(texttest::first_lines(sample(c.file), c.lines)))});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, c.said);
@@ -79,12 +80,12 @@ TEST(Seqload, AnOpenLastLineIsLeftOutAndSaid) {
   lines.resize(143);
   ASSERT_EQ(lines[142], "142 .   1509690266313206379108252 = 2^2 * 3 * 7 * 13 * 1282399 * 11863471 * 90872039");
   lines[142] = "142 .   1509690266313206379108252 = 2^2 * 3 * 7 * 13 * 1282399";
-  ToolDir dir;
+  Workdir dir;
   RunResult r = dir.run("seqload", {dir.put("in.elf", joined(lines))});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "Wrote 2010.alq: 142 terms; term 142 is open (C16)\n");
   const std::string bytes = read_file(dir / "2010.alq");
-  ToolDir complete;
+  Workdir complete;
   lines.pop_back();
   ASSERT_EQ(complete.run("seqload", {complete.put("in.elf", joined(lines))}).status, 0);
   EXPECT_EQ(bytes, read_file(complete / "2010.alq"));
@@ -148,13 +149,13 @@ TEST(Seqload, DamagedTextsAreRefusedLineByLine) {
   for (const Damage& c : cases) {
     std::vector<std::string> lines = clean;
     c.damage(lines);
-    ToolDir dir;
+    Workdir dir;
     dir.put("in.elf", joined(lines));
     RunResult r = dir.run("seqload", {"in.elf"});
     EXPECT_EQ(r.status, 1) << c.what;
     EXPECT_EQ(r.err, "in.elf:" + c.err) << c.what;
     EXPECT_EQ(r.out, "") << c.what;
-    EXPECT_EQ(dir.names(), std::vector<std::string>{"in.elf"}) << c.what;
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"in.elf", "primetab.bin"})) << c.what;
   }
 }
 
@@ -169,12 +170,12 @@ TEST(Seqload, TextsThatAreNoSequenceAtAll) {
        "in.elf:3: not text (it holds NUL bytes)\n"},
   };
   for (const auto& [bytes, err] : cases) {
-    ToolDir dir;
+    Workdir dir;
     dir.put("in.elf", bytes);
     RunResult r = dir.run("seqload", {"in.elf"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, err);
-    EXPECT_EQ(dir.names(), std::vector<std::string>{"in.elf"});
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"in.elf", "primetab.bin"}));
   }
 }
 
@@ -197,7 +198,7 @@ TEST(Seqload, SeqgenExtendsALoadedSequence) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    ToolDir dir;
+    Workdir dir;
     std::vector<std::string> loaded = texttest::first_lines(sample(c.file), c.lines);
     ASSERT_EQ(loaded.size(), c.lines);
     if (c.open != nullptr) loaded.back() = c.open;
@@ -227,7 +228,7 @@ TEST(Seqload, SeqgenExtendsALoadedSequence) {
 }
 
 TEST(Seqload, KeepsAnExistingFileUnlessForced) {
-  ToolDir dir;
+  Workdir dir;
   dir.put("in.elf", sample("alq_220.elf"));
   dir.put("220.alq", "old");
   RunResult r = dir.run("seqload", {"in.elf"});
@@ -238,7 +239,7 @@ TEST(Seqload, KeepsAnExistingFileUnlessForced) {
   r = dir.run("seqload", {"--force", "in.elf"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(read_file(dir / "220.alq"), "");
-  EXPECT_EQ(dir.names(), (std::vector<std::string>{"220.alq", "in.elf"}));
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"220.alq", "in.elf", "primetab.bin"}));
 
   // Elsewhere with -C; of two texts the good one is written, the status
   // tells of the other.
@@ -279,12 +280,12 @@ TEST(Seqload, TwoTextsOfOneStartWriteTheFirst) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0]);
-    ToolDir dir;
+    Workdir dir;
     dir.put("a.elf", joined(texttest::first_lines(sample("alq_276.elf"), 100)));
     dir.put("b.elf", joined(texttest::first_lines(sample("alq_276.elf"), 120)));
     dir.put("c.elf", sample("alq_220.elf"));
     dir.put("bad.elf", "0 .   276 = 2^2 * 3 *\n");
-    ToolDir alone;
+    Workdir alone;
     ASSERT_EQ(alone.run("seqload", {dir / c.kept}).status, 0);
 
     RunResult r = dir.run("seqload", c.args);
@@ -298,14 +299,14 @@ TEST(Seqload, TwoTextsOfOneStartWriteTheFirst) {
 TEST(Seqload, ForceReplacesOnlyAFileItCouldRead) {
   // What the file held at start is what a replacement must find there; a
   // name that is no file it can read is left alone.
-  ToolDir dir;
+  Workdir dir;
   dir.put("in.elf", sample("alq_220.elf"));
   std::filesystem::create_directory(dir / "220.alq");
   RunResult r = dir.run("seqload", {"--force", "in.elf"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "in.elf: 220.alq cannot be read (not a regular file); it is left as it is\n");
   EXPECT_TRUE(std::filesystem::is_directory(dir / "220.alq"));
-  EXPECT_EQ(dir.names(), (std::vector<std::string>{"220.alq", "in.elf"}));
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"220.alq", "in.elf", "primetab.bin"}));
 }
 
 }  // namespace
@@ -313,7 +314,7 @@ TEST(Seqload, ForceReplacesOnlyAFileItCouldRead) {
 namespace {
 
 // seqload of `text`, as the file in.elf of `dir`.
-RunResult load(const ToolDir& dir, const std::string& text) {
+RunResult load(const Workdir& dir, const std::string& text) {
   dir.put("in.elf", text);
   return dir.run("seqload", {"in.elf"});
 }
@@ -344,13 +345,13 @@ TEST(Seqload, OpenLinesAsTheDatabaseWritesThemNeedNoRepair) {
       {term + "2^3 * 3 * 7 * 1531 * 364321 * P10", wrote},
       {term + "2^3 * 3 * 7 * 1531 * 364321 * PRP10", wrote},
   };
-  ToolDir reference;
+  Workdir reference;
   ASSERT_EQ(load(reference, complete).status, 0);
-  ToolDir reference_open;
+  Workdir reference_open;
   ASSERT_EQ(load(reference_open, joined(texttest::first_lines(sample("alq_2058.elf"), 103))).status, 0);
   for (const auto& [last, said] : cases) {
     SCOPED_TRACE(last);
-    ToolDir dir;
+    Workdir dir;
     RunResult r = load(dir, prefix_ending_in("alq_2058.elf", 104, last));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, said);
@@ -391,16 +392,16 @@ TEST(Seqload, RestsWrittenByTheirDigitCount) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.last);
-    ToolDir dir;
+    Workdir dir;
     RunResult r = load(dir, prefix_ending_in("alq_2010.elf", 143, c.last));
     if (!c.err.empty()) {
       EXPECT_EQ(r.status, 1);
       EXPECT_EQ(r.err, "in.elf:143: " + c.err + "\n");
-      EXPECT_EQ(dir.names(), std::vector<std::string>{"in.elf"});
+      EXPECT_EQ(dir.names(), (std::vector<std::string>{"in.elf", "primetab.bin"}));
       continue;
     }
     ASSERT_EQ(r.status, 0) << r.err;
-    ToolDir other;
+    Workdir other;
     ASSERT_EQ(load(other, c.same_as).status, 0);
     EXPECT_EQ(read_file(dir / "2010.alq"), read_file(other / "2010.alq"));
   }
@@ -408,19 +409,19 @@ TEST(Seqload, RestsWrittenByTheirDigitCount) {
   // Only the last line may be open, whatever stands for its rest.
   std::vector<std::string> lines = lines_of(sample("alq_2010.elf"));
   lines[142] = term + " * C16";
-  ToolDir dir;
+  Workdir dir;
   RunResult r = load(dir, joined(lines));
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "in.elf:143: C16 is not factored, and only the last line may be open\n");
 }
 
 TEST(Seqload, ByteOrderMarkAndOneFaultOneMessage) {
-  ToolDir plain;
+  Workdir plain;
   ASSERT_EQ(load(plain, sample("alq_138.elf")).status, 0);
   const std::string bytes = read_file(plain / "138.alq");
   for (const std::string& text : {"\xEF\xBB\xBF" + sample("alq_138.elf"),
                                   "\xEF\xBB\xBF\r\n" + texttest::as_other_writers_write(sample("alq_138.elf"))}) {
-    ToolDir dir;
+    Workdir dir;
     RunResult r = load(dir, text);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(read_file(dir / "138.alq"), bytes);
@@ -446,11 +447,11 @@ TEST(Seqload, ByteOrderMarkAndOneFaultOneMessage) {
   for (const auto& [damage, err] : cases) {
     std::vector<std::string> lines = clean;
     damage(lines);
-    ToolDir dir;
+    Workdir dir;
     RunResult r = load(dir, joined(lines));
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, err);
-    EXPECT_EQ(dir.names(), std::vector<std::string>{"in.elf"});
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"in.elf", "primetab.bin"}));
   }
 }
 
@@ -477,13 +478,13 @@ TEST(Seqload, ASequenceEndsAtATermSeenBefore) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.start);
     const std::string at = std::to_string(c.cycle_at);
-    ToolDir dir;
+    Workdir dir;
     RunResult r = load(dir, c.text);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, c.read + "Wrote " + c.start + ".alq: " + std::to_string(c.cycle_at + 1) +
                          " terms, a cycle from term " + at + "\n");
     // seqgen writes the same file, and seqdump tells of the same cycle.
-    ToolDir generated;
+    Workdir generated;
     generated.run("seqgen", {c.start, "4000"});
     const std::string file = c.start + ".alq";
     EXPECT_EQ(read_file(dir / file), read_file(generated / file));
@@ -495,7 +496,7 @@ TEST(Seqload, ASequenceEndsAtATermSeenBefore) {
   // Lines after the cycle are checked as every line is.
   std::vector<std::string> lines = lines_of(pair);
   lines[4000] = "4000 .   220 = 2^2 * 55";
-  ToolDir dir;
+  Workdir dir;
   RunResult r = load(dir, joined(lines));
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "in.elf:4001: factor 55 is not prime\n");

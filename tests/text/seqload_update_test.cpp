@@ -11,6 +11,7 @@
 
 #include "support/process.h"
 #include "support/text_support.h"
+#include "support/workdir.h"
 
 namespace {
 
@@ -19,12 +20,12 @@ using testsupport::RunResult;
 using texttest::first_lines;
 using texttest::joined;
 using texttest::sample;
-using texttest::ToolDir;
+using testsupport::Workdir;
 
 // The last term seqaudit examines in `bytes` as the file START.alq: the term
 // up to which the file's walk covers the sequence.
 std::string walked_to(const std::string& start, const std::string& bytes) {
-  ToolDir dir;
+  Workdir dir;
   dir.put(start + ".alq", bytes);
   const std::string out = dir.run("seqaudit", {}).out;
   const std::string last_line = texttest::lines_of(out).back();
@@ -33,7 +34,7 @@ std::string walked_to(const std::string& start, const std::string& bytes) {
 
 // The file seqload writes of `text`.
 std::string loaded(const std::string& text, const std::string& start) {
-  ToolDir dir;
+  Workdir dir;
   dir.put("in.elf", text);
   EXPECT_EQ(dir.run("seqload", {"in.elf"}).status, 0);
   return read_file(dir / (start + ".alq"));
@@ -50,7 +51,7 @@ class SeqloadUpdate : public ::testing::Test {
   void newer(const std::string& start, const std::string& text) { dir_.put("new/" + start + ".elf", text); }
   std::string held(const std::string& start) { return read_file(dir_ / ("coll/" + start + ".alq")); }
 
-  ToolDir dir_;
+  Workdir dir_;
 };
 
 TEST_F(SeqloadUpdate, ReplacesOnlyWhatTheTextAgreesWithAndGoesFurtherThan) {

@@ -15,6 +15,7 @@
 #include "support/process.h"
 #include "support/headless_browser.h"
 #include "support/text_support.h"
+#include "support/workdir.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ using testsupport::read_file;
 using testsupport::RunResult;
 using texttest::lines_of;
 using texttest::sample;
-using texttest::ToolDir;
+using testsupport::Workdir;
 
 const char kProbe[] = R"js(<script>
 (function () {
@@ -82,7 +83,7 @@ struct Row {
 };
 
 // The rows of seqdump --summary --tsv, in its order.
-std::vector<Row> summary_rows(const ToolDir& dir) {
+std::vector<Row> summary_rows(const Workdir& dir) {
   std::vector<Row> rows;
   const std::vector<std::string> lines = lines_of(dir.run("seqdump", {"--summary", "--tsv", "seq"}).out);
   for (std::size_t i = 1; i < lines.size(); ++i) {
@@ -109,7 +110,7 @@ TEST(StatusPage, InHeadlessChromium) {
                     "(scripts/test-all.sh installs Debian's chromium)";
   const texttest::HeadlessBrowser browser(chromium);
 
-  ToolDir dir;
+  Workdir dir;
   std::filesystem::create_directory(dir / "seq");
   std::vector<std::string> load = {"-C", "seq"};
   for (const texttest::Sample& s : texttest::kSamples) load.push_back(dir.put(s.file, sample(s.file)));

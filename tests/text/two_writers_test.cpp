@@ -16,6 +16,7 @@
 
 #include "support/process.h"
 #include "support/text_support.h"
+#include "support/workdir.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ using testsupport::RunResult;
 using texttest::first_lines;
 using texttest::joined;
 using texttest::sample;
-using texttest::ToolDir;
+using testsupport::Workdir;
 
 // One writer of 276.alq, as a user starts it.
 struct Writer {
@@ -44,7 +45,7 @@ const Writer kCreate{"seqgen", "seqgen", {"276", "30"}, ""};
 
 // The directory every scenario starts from: 276.alq of 30 terms (or no
 // file), and two texts of 276 that give other files.
-void prepare(const ToolDir& dir, bool with_file) {
+void prepare(const Workdir& dir, bool with_file) {
   dir.put("in.elf", joined(first_lines(sample("alq_276.elf"), 50)));
   dir.put("other.elf", joined(first_lines(sample("alq_276.elf"), 60)));
   if (with_file) {
@@ -54,7 +55,7 @@ void prepare(const ToolDir& dir, bool with_file) {
 
 // The file a writer leaves when it runs alone.
 std::string written_alone(const Writer& w) {
-  ToolDir dir;
+  Workdir dir;
   prepare(dir, &w != &kCreate);
   const RunResult r = dir.run(w.tool, w.args);
   EXPECT_EQ(r.status, 0) << w.name << r.out << r.err;
@@ -65,7 +66,7 @@ std::string written_alone(const Writer& w) {
 // at `where` (or at nothing).
 class Background {
  public:
-  Background(const ToolDir& dir, const Writer& w, const std::string& where) : where_(where) {
+  Background(const Workdir& dir, const Writer& w, const std::string& where) : where_(where) {
     testsupport::RunOptions o;
     o.cwd = dir.path();
     o.args = {"SEQAUDIT_PAUSE=" + (where.empty() ? std::string("none") : where) + ":" + pauses_.path(),
@@ -166,7 +167,7 @@ TEST(TwoWriters, NoWriterOverwritesWhatTheOtherWroteAfterItRead) {
   };
   for (const Scenario& s : scenarios) {
     SCOPED_TRACE(s.what);
-    ToolDir dir;
+    Workdir dir;
     prepare(dir, s.with_file);
     Background first(dir, s.paused, s.where);
     ASSERT_TRUE(first.reached());
@@ -189,7 +190,8 @@ TEST(TwoWriters, NoWriterOverwritesWhatTheOtherWroteAfterItRead) {
 
     const Writer& winner = s.paused_wins ? s.paused : *s.other;
     EXPECT_EQ(read_file(dir / "276.alq"), written_alone(winner)) << "as " << winner.name << " wrote it";
-    EXPECT_EQ(dir.names(), (std::vector<std::string>{"276.alq", "in.elf", "other.elf"})) << "no temporary left";
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"276.alq", "in.elf", "other.elf", "primetab.bin"}))
+        << "no temporary left";
   }
 }
 
