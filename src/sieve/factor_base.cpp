@@ -1,23 +1,25 @@
 #include "sieve/factor_base.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "kernel/digits.h"
+#include "library/prime_sieve.h"
 #include "sieve/small_modular.h"
 
 namespace arith::sieve {
 
 namespace {
 
-// The odd primes below bound.
+// The odd primes below bound, by the library's windowed sieve.
 std::vector<std::uint32_t> odd_primes_below(std::uint32_t bound) {
-  std::vector<char> composite(bound / 2 + 1, 0);
   std::vector<std::uint32_t> primes;
-  for (std::uint32_t i = 1; 2 * i + 1 < bound; ++i) {
-    if (composite[i]) continue;
-    const std::uint64_t p = 2 * i + 1;
-    primes.push_back(static_cast<std::uint32_t>(p));
-    for (std::uint64_t j = p * p / 2; 2 * j + 1 < bound; j += p) composite[j] = 1;
+  detail::PrimeWindow window;
+  for (long lo = 0; lo < static_cast<long>(bound); lo += detail::PrimeWindow::kSpan) {
+    const long end = std::min<long>(lo + detail::PrimeWindow::kSpan, bound);
+    window.sieve(lo, end - lo);
+    for (long v = window.next_prime(std::max(lo, 3L), end); v < end; v = window.next_prime(v + 1, end))
+      primes.push_back(static_cast<std::uint32_t>(v));
   }
   return primes;
 }

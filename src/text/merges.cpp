@@ -9,24 +9,6 @@ namespace {
 // The words of a big that hold its value: the length word and the limbs.
 std::size_t words_of(const arith::word* n) { return 1 + static_cast<std::size_t>(arith::limb_count(n)); }
 
-// FNV-1a over the limbs four at a time, then a final mix so that the low
-// bits, which pick the slot, depend on every limb.
-std::uint32_t hash_of(const arith::word* n) {
-  const std::size_t words = words_of(n);
-  std::uint64_t h = 0xcbf29ce484222325u;
-  std::size_t i = 0;
-  for (; i + 4 <= words; i += 4) {
-    std::uint64_t chunk;
-    std::memcpy(&chunk, n + i, sizeof chunk);
-    h = (h ^ chunk) * 0x100000001b3u;
-  }
-  for (; i < words; ++i) h = (h ^ static_cast<arith::uint>(n[i])) * 0x100000001b3u;
-  h ^= h >> 33;
-  h *= 0xff51afd7ed558ccdu;
-  h ^= h >> 33;
-  return static_cast<std::uint32_t>(h);
-}
-
 }  // namespace
 
 void MergeSearch::add(const arith::word* start, const std::vector<TermLine>& lines) {
@@ -39,7 +21,7 @@ void MergeSearch::add(const arith::word* start, const std::vector<TermLine>& lin
 
 std::uint32_t MergeSearch::find_or_add(const arith::word* value, std::uint32_t sequence) {
   if (2 * (terms_.size() + 1) > slots_.size()) grow();
-  const std::uint32_t hash = hash_of(value);
+  const auto hash = static_cast<std::uint32_t>(hash_of(value));
   const std::size_t mask = slots_.size() - 1;
   const std::size_t words = words_of(value);
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {

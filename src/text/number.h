@@ -2,6 +2,7 @@
 // can be kept in containers, and the conversions the text format needs.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,10 @@ bool read_decimal(std::string_view digits, Number& n);
 std::string decimal(const arith::word* n);
 
 int compare(const Number& a, const Number& b);
+
+// A hash of a number's value (its length word and limbs), mixed so that its
+// low bits, which pick a table's slot, depend on every limb.
+std::uint64_t hash_of(const arith::word* n);
 
 // The order of compare, for ordered containers of numbers.
 struct NumberLess {

@@ -4,16 +4,6 @@
 
 namespace text {
 
-namespace {
-
-std::uint64_t hash_of(const Number& n) {
-  std::uint64_t h = 14695981039346656037u;  // FNV-1a over the limbs
-  for (int i = 1; i <= arith::limb_count(n.get()); ++i) h = (h ^ static_cast<arith::uint>(n.get()[i])) * 1099511628211u;
-  return h;
-}
-
-}  // namespace
-
 void TermsSeen::factors_of(std::size_t k, std::vector<PrimePower>& factors) const {
   factors.clear();
   const std::size_t end = k + 1 < starts_.size() ? starts_[k + 1] : words_.size();
@@ -29,7 +19,7 @@ void TermsSeen::factors_of(std::size_t k, std::vector<PrimePower>& factors) cons
 
 int TermsSeen::find(const Number& term, std::vector<PrimePower>& factors) const {
   if (slots_.empty()) return -1;
-  const std::uint64_t hash = hash_of(term);
+  const std::uint64_t hash = hash_of(term.get());
   const std::size_t mask = slots_.size() - 1;
   arith::big product;
   for (std::size_t s = hash & mask; slots_[s] != 0; s = (s + 1) & mask) {
@@ -60,7 +50,7 @@ void TermsSeen::add(const TermLine& line) {
     words_.insert(words_.end(), f.prime.get(), f.prime.get() + count);
     words_.push_back(static_cast<arith::word>(f.exponent));
   }
-  hashes_.push_back(hash_of(line.term));
+  hashes_.push_back(hash_of(line.term.get()));
   // Half the slots at most are taken, so that a look-up ends soon.
   if (2 * hashes_.size() > slots_.size()) {
     grow();
